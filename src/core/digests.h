@@ -1,0 +1,135 @@
+#pragma once
+// The ten digest algorithms behind one interface, fed from one pass.
+
+#include <cstddef>
+#include <cstdint>
+#include <memory>
+#include <stdexcept>
+#include <string>
+#include <string_view>
+
+#include "core/messages.h"
+
+namespace dorvane {
+
+/// Hash types; the ordinal is what is stored and exchanged, and the order is
+/// the processing order everywhere. 0 means none.
+enum THashType : int {
+    htNone = 0,
+    htCRC32 = 1,
+    htMD2 = 2,
+    htMD4 = 3,
+    htMD5 = 4,
+    htSHA1 = 5,
+    htSHA256 = 6,
+    htSHA512 = 7,
+    htRIPEMD128 = 8,
+    htRIPEMD160 = 9,
+    htED2K = 10,
+};
+constexpr int htFirst = 1;
+constexpr int htLast = 10;
+
+/// A set of hash types: bit n stands for ordinal n. Only ordinals 1..10 are members.
+class THashTypes {
+public:
+    constexpr THashTypes() = default;
+    constexpr explicit THashTypes(uint32_t mask) : m_mask(mask & kValid) {}
+    constexpr THashTypes(std::initializer_list<THashType> types) {
+        for (THashType t : types)
+            include(t);
+    }
+    constexpr bool contains(THashType t) const { return t >= htFirst && t <= htLast && (m_mask >> t) & 1u; }
+    constexpr void include(THashType t) {
+        if (t >= htFirst && t <= htLast)
+            m_mask |= 1u << t;
+    }
+    constexpr void exclude(THashType t) {
+        if (t >= htFirst && t <= htLast)
+            m_mask &= ~(1u << t);
+    }
+    constexpr bool empty() const { return m_mask == 0; }
+    constexpr uint32_t mask() const { return m_mask; }
+    constexpr bool operator==(const THashTypes&) const = default;
+
+private:
+    static constexpr uint32_t kValid = 0x7FEu; // bits 1..10
+    uint32_t m_mask = 0;
+};
+
+/// Error raised by the digest classes and the result records.
+class EDigestError : public std::runtime_error {
+public:
+    using std::runtime_error::runtime_error;
+};
+
+extern const TMessageText sNotSupportedHashType;       // "Not supported hash type: %s"
+extern const TMessageText sIncorrectDigestSize;        // "Incorrect digest size for %s"
+extern const TMessageText sFailedToReadFileProperties; // "Failed to read file properties"
+extern const TMessageText sED2KOverTheBlockSize;       // "ED2K went over the block size"
+extern const TMessageText sED2KNoDigestBlocks;         // "ED2K digest blocks are not available"
+
+/// Display name ("CRC32" ... "ED2K"); empty for htNone and anything outside 1..10.
+std::string HashTypeToName(int type);
+/// Ordinal whose display name equals name exactly (case-sensitive); htNone otherwise.
+THashType HashTypeFromName(std::string_view name);
+/// Tail of the main window's per-type control names: "CRC32", "MD2", ..., "RMD128", "RMD160", "ED2K".
+std::string HashTypeControlSuffix(THashType type);
+int HashTypeCount(THashTypes types);
+/// Display names of the members in ascending order joined by ",".
+std::string HashTypesToText(THashTypes types);
+/// The set named by a comma list; empty and unknown pieces add nothing; pieces are not trimmed.
+THashTypes HashTypesFromText(std::string_view text);
+THashTypes DefaultHashTypes();
+
+/// Upper-case hexadecimal text, high nibble first.
+std::string BytesToHex(const uint8_t* bytes, size_t count);
+/// ASCII letters forced to upper (or lower) case; other bytes unchanged.
+std::string CaseHashText(std::string_view text, bool upper);
+/// The text with every character of code 0 to 32 removed.
+std::string NormalizeHashText(std::string_view text);
+/// Equal length and equal bytes once ASCII letters are folded.
+bool SameHashText(std::string_view a, std::string_view b);
+
+/// Common base of the ten algorithms: Init, Update..., Final, then DigestHex.
+class TDigestAlgorithm {
+public:
+    virtual ~TDigestAlgorithm() = default;
+    THashType HashType = htNone;
+
+    /// Text of the finished digest, in the case the algorithm produces.
+    virtual std::string DigestHex() const = 0;
+    virtual void Init() {}
+    virtual void Update(const uint8_t* buffer, size_t count) = 0;
+    virtual void Final() {}
+    /// Name of the concrete class ("TDigestSHA256"), as used in error texts.
+    virtual const char* ClassName() const = 0;
+
+    /// A new instance of the class of that ordinal; EDigestError outside 1..10.
+    static std::unique_ptr<TDigestAlgorithm> CreateByType(int type);
+};
+
+/// One instance of every algorithm; feeds the active ones from a single pass.
+class TDigestAlgorithmList {
+public:
+    TDigestAlgorithmList();
+    ~TDigestAlgorithmList();
+    TDigestAlgorithmList(const TDigestAlgorithmList&) = delete;
+    TDigestAlgorithmList& operator=(const TDigestAlgorithmList&) = delete;
+
+    THashTypes Active() const { return m_active; }
+    TDigestAlgorithm& Item(THashType type) { return *m_items[type]; }
+
+    void Init(THashTypes types);
+    void Update(const uint8_t* buffer, size_t count);
+    void UpdateString(std::string_view bytes);
+    void Final();
+    /// Stores each active type's digest text in the list (other values untouched).
+    void GetResults(class THashList& list) const;
+
+private:
+    THashTypes m_active;
+    std::unique_ptr<TDigestAlgorithm> m_items[htLast + 1];
+};
+
+} // namespace dorvane

@@ -1,0 +1,126 @@
+#pragma once
+// The file queue and the background worker that hashes queued files.
+
+#include <atomic>
+#include <condition_variable>
+#include <cstdint>
+#include <memory>
+#include <mutex>
+#include <string>
+#include <thread>
+
+#include "core/digests.h"
+#include "core/functions.h"
+#include "core/hashrecords.h"
+
+namespace dorvane {
+
+extern const TMessageText sThreadQueuesNotAssigned; // "Thread queues are not assigned"
+
+/// Locked first-in first-out list of file names.
+class TFileQueue {
+public:
+    void Clear();
+    int Count() const;
+    void Push(const std::string& name);
+    bool Pop(std::string& name);
+    /// Waits up to timeout for a name to be pushed (or Wake); returns at once when one is waiting.
+    void WaitForWork(std::chrono::milliseconds timeout);
+    /// Ends a WaitForWork early.
+    void Wake();
+
+private:
+    mutable std::mutex m_lock;
+    std::condition_variable m_pushed;
+    TStringQueue m_names;
+    bool m_woken = false;
+};
+
+/// The program's single file queue.
+TFileQueue& FileQueue();
+
+/// Notice codes of the worker.
+enum THashingEvent : int {
+    heThreadStarted = 0,
+    heError = 1,
+    heFileStarted = 2,
+    heFileFinished = 3,
+    heFileInfo = 4,
+    heProgress = 5,
+    heFileCancelled = 6,
+    heBusy = 7,
+    heIdle = 8,
+};
+
+/// One notice. Number carries heProgress's percent; Text the error text
+/// (heError) or the cancelled file's name (heFileCancelled); File the record
+/// of heFileStarted, heFileInfo and heFileFinished.
+struct THashingNotice {
+    THashingEvent Kind = heThreadStarted;
+    int Number = 0;
+    std::string Text;
+    THashFilePtr File;
+};
+
+/// Receives the worker's notices. Post is called on the worker's thread and
+/// must hand the notice over without waiting for the receiver.
+class INoticeSink {
+public:
+    virtual ~INoticeSink() = default;
+    virtual void Post(THashingNotice notice) = 0;
+};
+
+/// The background worker: drains the queue, hashes each file once, reports by notices.
+class THashingThread {
+public:
+    THashingThread();
+    /// Requests termination and waits for the thread to end (at most one piece read).
+    ~THashingThread();
+    THashingThread(const THashingThread&) = delete;
+    THashingThread& operator=(const THashingThread&) = delete;
+
+    static constexpr uint32_t BufferSize = 262144;
+
+    /// Set before Start.
+    void SetQueue(TFileQueue* queue) { m_queue = queue; }
+    void SetWindow(INoticeSink* sink);
+    void Start();
+
+    std::atomic<uint32_t> HashTypes{0}; // THashTypes mask, read at each file start
+    void SetHashTypes(THashTypes types) { HashTypes.store(types.mask()); }
+
+    void Skip() { m_skipRequested.store(true); }
+    bool SkipRequested() const { return m_skipRequested.load(); }
+    bool Busy() const { return m_busy.load(); }
+    int64_t TotalBytes() const { return m_totalBytes.load(); }
+
+    /// No notice reaches the old sink once this returns.
+    void DetachWindow();
+    void Terminate();
+    bool Terminated() const { return m_terminated.load(); }
+    /// Waits for the thread body to end (after Terminate, or when it ended by itself).
+    void WaitFor();
+
+private:
+    void Execute();
+    void SetBusy(bool busy, const std::string& name);
+    void ProcessFile(const std::string& name);
+    void HashFile(THashFile& record);
+    void Notify(THashingEvent kind, int number);
+    void NotifyText(THashingEvent kind, std::string text);
+    void NotifyFile(THashingEvent kind, const THashFilePtr& file);
+    void Post(THashingNotice notice);
+
+    TDigestAlgorithmList m_digests;
+    TFileQueue* m_queue = nullptr;
+    std::mutex m_sinkLock;
+    INoticeSink* m_sink = nullptr;
+    std::atomic<bool> m_skipRequested{false};
+    std::atomic<bool> m_busy{false};
+    std::atomic<int64_t> m_totalBytes{0};
+    std::atomic<bool> m_terminated{false};
+    std::string m_currentFile;
+    std::thread m_thread;
+};
+
+} // namespace dorvane

@@ -1,0 +1,47 @@
+#pragma once
+// Every persisted choice of the user and the file Settings.ini.
+
+#include <istream>
+#include <ostream>
+#include <string>
+
+#include "core/digests.h"
+#include "core/formlocation.h"
+#include "core/verificationfile.h"
+
+namespace dorvane {
+
+class TSettings {
+public:
+    TSettings() { Reset(); }
+
+    bool UpperCaseHash;
+    THashTypes HashTypes;
+    int SaveLogHashType;     // THashType, 0 = automatic
+    int SaveLogVerifyFormat; // TVerificationFormat
+    std::string SaveLogFileName;
+    bool SaveLogUseFullPath;
+    bool LogViewerIncludeHeaderInExport;
+    bool ToolbarCaptions;
+    bool CompareToAnyHash;
+    std::string LanguageCode;
+    std::string BiDiCode;
+    bool StayOnTop;
+    TFormLocationTracker MainFormLocation;
+    TFormLocationTracker LogViewerLocation;
+
+    void Reset();
+    /// Reads the file when it exists; otherwise nothing changes.
+    void Load(const std::string& fileName);
+    /// Writes the file (through a temporary file renamed into place); false on any failure.
+    bool Save(const std::string& fileName);
+    void LoadFromFile(const std::string& fileName);
+    void SaveToFile(const std::string& fileName);
+    void LoadFromStream(std::istream& stream);
+    void SaveToStream(std::ostream& stream);
+};
+
+/// The program's single settings object.
+TSettings& Settings();
+
+} // namespace dorvane

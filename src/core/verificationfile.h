@@ -1,0 +1,52 @@
+#pragma once
+// Writing the log as an SFV or sum file.
+
+#include <functional>
+#include <ostream>
+#include <stdexcept>
+#include <string>
+
+#include "core/digests.h"
+#include "core/hashrecords.h"
+#include "core/messages.h"
+
+namespace dorvane {
+
+enum TVerificationFormat : int { vfNone = 0, vfSFV = 1, vfSUM = 2 };
+constexpr int vfLast = 2;
+
+extern const TMessageText sNotSupportedVerificationFormat; // "Not supported verification format (%d)"
+
+class ETVerificationError : public std::runtime_error {
+public:
+    using std::runtime_error::runtime_error;
+};
+
+/// "", "SFV", "SUM".
+std::string VerificationFormatToName(int format);
+/// Exact, case-sensitive; vfNone for anything else.
+TVerificationFormat VerificationFormatFromName(std::string_view name);
+/// "", "Simple file verification (SFV)", "Sum file (MD5SUM, SHA1SUM, etc)".
+std::string VerificationFormatDescription(int format);
+
+/// Supplies the next record; false when there are no more.
+using TNextFileEvent = std::function<bool(THashFile*& record)>;
+
+/// Writes one header line and one line per record, each closed by CR LF.
+class TVerificationWriter {
+public:
+    int HashType = htNone; // 0: each record's lowest available type
+    int Format = vfNone;
+    bool UseFullPath = false;
+    TNextFileEvent OnNextFile;
+    bool UpperCase = false;
+
+    /// Creates or replaces the file; errors carry the operating system's reason.
+    void SaveToFile(const std::string& path);
+    void SaveToStream(std::ostream& stream);
+
+    std::string HeaderLine() const;
+    std::string FileLine(const THashFile& record) const;
+};
+
+} // namespace dorvane
