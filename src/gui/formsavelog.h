@@ -1,0 +1,34 @@
+#pragma once
+// Save Log: the format, hash type, name form and target path with which the
+// log is written as a verification file. Shown modally by the main window.
+
+#include <QDialog>
+#include <memory>
+
+namespace Ui {
+class TFormSaveLog;
+}
+
+class TFormSaveLog : public QDialog {
+    Q_OBJECT
+public:
+    explicit TFormSaveLog(QWidget* parent = nullptr);
+    ~TFormSaveLog() override;
+
+    /// Hash type ordinal; 0 for "Auto" or no selection.
+    int GetHashType() const;
+    /// TVerificationFormat; vfNone when nothing is selected.
+    int GetVerificationFormat() const;
+    bool GetUseFullPath() const;
+    /// The target path exactly as typed.
+    QString GetTargetPath() const;
+
+private:
+    void FillChoices();
+    void LoadFromSettings();
+    void StoreToSettings();
+    void SpeedButton_BrowseClick();
+    void BitBtn_SaveClick();
+
+    std::unique_ptr<Ui::TFormSaveLog> ui;
+};

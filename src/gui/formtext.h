@@ -1,0 +1,34 @@
+#pragma once
+// Hash Text: hashes typed text, encoded as UTF-8, UTF-16 or the ANSI code
+// page, with the hash types ticked in the main window.
+
+#include <QDialog>
+#include <memory>
+
+#include "core/functions.h"
+
+namespace Ui {
+class TFormText;
+}
+
+class TFormText : public QDialog {
+    Q_OBJECT
+public:
+    explicit TFormText(QWidget* parent = nullptr);
+    ~TFormText() override;
+
+    dorvane::TTextEncoding GetTextEncoding() const;
+    /// Encodes the memo's text, shows what survived the encoding and hashes the bytes.
+    void HashMemoText();
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+private:
+    void BitBtnHashClick();
+    void HandleEncodingChange();
+    /// Ctrl+Enter; true when the key was consumed.
+    bool FormKeyDown(int key, Qt::KeyboardModifiers modifiers);
+
+    std::unique_ptr<Ui::TFormText> ui;
+};
