@@ -1,0 +1,516 @@
+#include "core/digests.h"
+
+#include <algorithm>
+#include <array>
+#include <cstring>
+#include <mutex>
+#include <vector>
+
+#include <cryptopp/ripemd.h>
+#include <gcrypt.h>
+#include <nettle/md2.h>
+#include <nettle/md4.h>
+#include <openssl/evp.h>
+#include <zlib.h>
+
+#include "core/hashrecords.h"
+
+namespace dorvane {
+
+const TMessageText sNotSupportedHashType("udigests", "snotsupportedhashtype", "Not supported hash type: %s");
+const TMessageText sIncorrectDigestSize("udigests", "sincorrectdigestsize", "Incorrect digest size for %s");
+const TMessageText sFailedToReadFileProperties("udigests", "sfailedtoreadfileproperties",
+                                               "Failed to read file properties");
+const TMessageText sED2KOverTheBlockSize("udigests", "sed2kovertheblocksize", "ED2K went over the block size");
+const TMessageText sED2KNoDigestBlocks("udigests", "sed2knodigestblocks", "ED2K digest blocks are not available");
+
+namespace {
+
+struct TTypeInfo {
+    const char* Name;
+    const char* ControlSuffix;
+};
+
+constexpr TTypeInfo kTypeInfo[htLast + 1] = {
+    {"", ""},
+    {"CRC32", "CRC32"},
+    {"MD2", "MD2"},
+    {"MD4", "MD4"},
+    {"MD5", "MD5"},
+    {"SHA1", "SHA1"},
+    {"SHA256", "SHA256"},
+    {"SHA512", "SHA512"},
+    {"RipeMD128", "RMD128"},
+    {"RipeMD160", "RMD160"},
+    {"ED2K", "ED2K"},
+};
+
+bool validType(int type) { return type >= htFirst && type <= htLast; }
+
+std::string lowerHex(const uint8_t* bytes, size_t count) { return CaseHashText(BytesToHex(bytes, count), false); }
+
+// ---------------------------------------------------------------------------
+// Library set-up. Each is done once per process, on first use, from whichever
+// thread gets there first.
+
+// The OpenSSL digests are fetched once: a fetch walks the provider tables and
+// takes locks, which is not something to repeat for every file.
+const EVP_MD* fetchEvp(const char* name) {
+    EVP_MD* md = EVP_MD_fetch(nullptr, name, nullptr);
+    if (!md)
+        throw EDigestError(FormatMessage(sNotSupportedHashType.text(), {name}));
+    return md;
+}
+
+const EVP_MD* evpMD5() {
+    static const EVP_MD* md = fetchEvp("MD5");
+    return md;
+}
+const EVP_MD* evpSHA1() {
+    static const EVP_MD* md = fetchEvp("SHA1");
+    return md;
+}
+const EVP_MD* evpSHA256() {
+    static const EVP_MD* md = fetchEvp("SHA256");
+    return md;
+}
+const EVP_MD* evpSHA512() {
+    static const EVP_MD* md = fetchEvp("SHA512");
+    return md;
+}
+
+// libgcrypt must see gcry_check_version before any other call. We are its
+// only user in this process, so we also finish its initialisation; secure
+// memory is of no use for public checksums.
+void initGcrypt() {
+    static std::once_flag once;
+    std::call_once(once, [] {
+        gcry_check_version(nullptr);
+        if (!gcry_control(GCRYCTL_INITIALIZATION_FINISHED_P)) {
+            gcry_control(GCRYCTL_DISABLE_SECMEM, 0);
+            gcry_control(GCRYCTL_INITIALIZATION_FINISHED, 0);
+        }
+    });
+}
+
+[[noreturn]] void raiseIncorrectDigestSize(const char* className) {
+    throw EDigestError(FormatMessage(sIncorrectDigestSize.text(), {className}));
+}
+
+// ---------------------------------------------------------------------------
+
+class TDigestCRC32 final : public TDigestAlgorithm {
+public:
+    std::string DigestHex() const override {
+        const uint8_t bytes[4] = {static_cast<uint8_t>(Checksum >> 24), static_cast<uint8_t>(Checksum >> 16),
+                                  static_cast<uint8_t>(Checksum >> 8), static_cast<uint8_t>(Checksum)};
+        return BytesToHex(bytes, sizeof bytes);
+    }
+    void Init() override { Checksum = 0; }
+    void Update(const uint8_t* buffer, size_t count) override {
+        if (count == 0)
+            return;
+        Checksum = static_cast<uint32_t>(crc32_z(Checksum, buffer, count));
+    }
+    const char* ClassName() const override { return "TDigestCRC32"; }
+
+private:
+    uint32_t Checksum = 0;
+};
+
+class TDigestMD2 final : public TDigestAlgorithm {
+public:
+    TDigestMD2() { md2_init(&Context); }
+    std::string DigestHex() const override { return lowerHex(Digest, sizeof Digest); }
+    void Init() override { md2_init(&Context); }
+    void Update(const uint8_t* buffer, size_t count) override { md2_update(&Context, count, buffer); }
+    void Final() override { md2_digest(&Context, sizeof Digest, Digest); }
+    const char* ClassName() const override { return "TDigestMD2"; }
+
+private:
+    md2_ctx Context;
+    uint8_t Digest[MD2_DIGEST_SIZE] = {};
+};
+
+class TDigestMD4 final : public TDigestAlgorithm {
+public:
+    TDigestMD4() { md4_init(&Context); }
+    std::string DigestHex() const override { return lowerHex(Digest, sizeof Digest); }
+    void Init() override { md4_init(&Context); }
+    void Update(const uint8_t* buffer, size_t count) override { md4_update(&Context, count, buffer); }
+    void Final() override { md4_digest(&Context, sizeof Digest, Digest); }
+    const char* ClassName() const override { return "TDigestMD4"; }
+
+private:
+    md4_ctx Context;
+    uint8_t Digest[MD4_DIGEST_SIZE] = {};
+};
+
+// An OpenSSL digest context, made once per algorithm object and reused.
+class TEvpContext {
+public:
+    explicit TEvpContext(const EVP_MD* md) : m_md(md), m_ctx(EVP_MD_CTX_new()) {
+        if (!m_ctx)
+            throw std::bad_alloc();
+        init();
+    }
+    ~TEvpContext() { EVP_MD_CTX_free(m_ctx); }
+    TEvpContext(const TEvpContext&) = delete;
+    TEvpContext& operator=(const TEvpContext&) = delete;
+
+    int bits() const { return EVP_MD_get_size(m_md) * 8; }
+    void init() { check(EVP_DigestInit_ex(m_ctx, m_md, nullptr)); }
+    void update(const uint8_t* buffer, size_t count) { check(EVP_DigestUpdate(m_ctx, buffer, count)); }
+    void final(uint8_t* digest) {
+        unsigned int size = 0;
+        check(EVP_DigestFinal_ex(m_ctx, digest, &size));
+    }
+
+private:
+    // These calls fail only when the context was never set up or memory ran
+    // out; a digest computed past such a failure would be wrong, so stop.
+    void check(int ok) const {
+        if (ok != 1)
+            throw EDigestError(FormatMessage(sNotSupportedHashType.text(), {EVP_MD_get0_name(m_md)}));
+    }
+    const EVP_MD* m_md;
+    EVP_MD_CTX* m_ctx;
+};
+
+class TDigestMD5 final : public TDigestAlgorithm {
+public:
+    std::string DigestHex() const override { return lowerHex(Digest, sizeof Digest); }
+    void Init() override { Context.init(); }
+    void Update(const uint8_t* buffer, size_t count) override { Context.update(buffer, count); }
+    void Final() override { Context.final(Digest); }
+    const char* ClassName() const override { return "TDigestMD5"; }
+
+private:
+    TEvpContext Context{evpMD5()};
+    uint8_t Digest[16] = {};
+};
+
+class TDigestSHA1 final : public TDigestAlgorithm {
+public:
+    std::string DigestHex() const override { return lowerHex(Digest, sizeof Digest); }
+    void Init() override { Context.init(); }
+    void Update(const uint8_t* buffer, size_t count) override { Context.update(buffer, count); }
+    void Final() override { Context.final(Digest); }
+    const char* ClassName() const override { return "TDigestSHA1"; }
+
+private:
+    TEvpContext Context{evpSHA1()};
+    uint8_t Digest[20] = {};
+};
+
+// SHA-256 and SHA-512: the primitive is asked for its length before the digest
+// is taken, so that a mismatch can never write past Digest.
+template <size_t Bytes>
+class TEvpWrapper : public TDigestAlgorithm {
+public:
+    explicit TEvpWrapper(const EVP_MD* md) : Primitive(md) {}
+    std::string DigestHex() const override { return BytesToHex(Digest, sizeof Digest); }
+    void Init() override { Primitive.init(); }
+    void Update(const uint8_t* buffer, size_t count) override { Primitive.update(buffer, count); }
+    void Final() override {
+        if (Primitive.bits() != static_cast<int>(Bytes * 8))
+            raiseIncorrectDigestSize(ClassName());
+        Primitive.final(Digest);
+    }
+
+private:
+    TEvpContext Primitive;
+    uint8_t Digest[Bytes] = {};
+};
+
+class TDigestSHA256 final : public TEvpWrapper<32> {
+public:
+    TDigestSHA256() : TEvpWrapper(evpSHA256()) {}
+    const char* ClassName() const override { return "TDigestSHA256"; }
+};
+
+class TDigestSHA512 final : public TEvpWrapper<64> {
+public:
+    TDigestSHA512() : TEvpWrapper(evpSHA512()) {}
+    const char* ClassName() const override { return "TDigestSHA512"; }
+};
+
+class TDigestRIPEMD128 final : public TDigestAlgorithm {
+public:
+    std::string DigestHex() const override { return BytesToHex(Digest, sizeof Digest); }
+    void Init() override { Primitive.Restart(); }
+    void Update(const uint8_t* buffer, size_t count) override { Primitive.Update(buffer, count); }
+    void Final() override {
+        if (Primitive.DigestSize() * 8 != 128)
+            raiseIncorrectDigestSize(ClassName());
+        Primitive.Final(Digest);
+    }
+    const char* ClassName() const override { return "TDigestRIPEMD128"; }
+
+private:
+    CryptoPP::RIPEMD128 Primitive;
+    uint8_t Digest[16] = {};
+};
+
+class TDigestRIPEMD160 final : public TDigestAlgorithm {
+public:
+    TDigestRIPEMD160() {
+        initGcrypt();
+        if (gcry_md_open(&Primitive, GCRY_MD_RMD160, 0) != 0 || !Primitive)
+            throw EDigestError(FormatMessage(sNotSupportedHashType.text(), {"RIPEMD-160"}));
+    }
+    ~TDigestRIPEMD160() override { gcry_md_close(Primitive); }
+    TDigestRIPEMD160(const TDigestRIPEMD160&) = delete;
+    TDigestRIPEMD160& operator=(const TDigestRIPEMD160&) = delete;
+
+    std::string DigestHex() const override { return BytesToHex(Digest, sizeof Digest); }
+    void Init() override { gcry_md_reset(Primitive); }
+    void Update(const uint8_t* buffer, size_t count) override { gcry_md_write(Primitive, buffer, count); }
+    void Final() override {
+        if (gcry_md_get_algo_dlen(GCRY_MD_RMD160) * 8 != 160)
+            raiseIncorrectDigestSize(ClassName());
+        const unsigned char* result = gcry_md_read(Primitive, GCRY_MD_RMD160);
+        if (!result)
+            throw EDigestError(FormatMessage(sNotSupportedHashType.text(), {"RIPEMD-160"}));
+        std::memcpy(Digest, result, sizeof Digest);
+    }
+    const char* ClassName() const override { return "TDigestRIPEMD160"; }
+
+private:
+    gcry_md_hd_t Primitive = nullptr;
+    uint8_t Digest[20] = {};
+};
+
+constexpr uint32_t ED2KBlockSize = 9728000; // 9500 KiB
+
+// MD4 per block of ED2KBlockSize bytes; one block gives its MD4, more give the
+// MD4 of the block digests. An exact multiple of the block size gets no digest
+// of an empty block appended.
+class TDigestED2K final : public TDigestAlgorithm {
+public:
+    using TBlockDigest = std::array<uint8_t, MD4_DIGEST_SIZE>;
+
+    TDigestED2K() { Init(); }
+    std::string DigestHex() const override { return lowerHex(Digest, sizeof Digest); }
+    void Init() override {
+        md4_init(&Context);
+        BlockDigests.clear();
+        BlockFill = 0;
+    }
+    void Update(const uint8_t* buffer, size_t count) override {
+        size_t done = 0;
+        while (done < count) {
+            const size_t room = ED2KBlockSize - BlockFill;
+            const size_t n = std::min(count - done, room);
+            md4_update(&Context, n, buffer + done);
+            BlockFill += static_cast<uint32_t>(n);
+            done += n;
+            if (BlockFill == ED2KBlockSize) {
+                closeBlock();
+            } else if (BlockFill > ED2KBlockSize) {
+                throw EDigestError(sED2KOverTheBlockSize.text());
+            }
+        }
+    }
+    void Final() override {
+        if (BlockFill > 0 || BlockDigests.empty())
+            closeBlock();
+        if (BlockDigests.empty())
+            throw EDigestError(sED2KNoDigestBlocks.text());
+        if (BlockDigests.size() == 1) {
+            std::memcpy(Digest, BlockDigests.front().data(), sizeof Digest);
+            return;
+        }
+        md4_ctx outer;
+        md4_init(&outer);
+        for (const TBlockDigest& d : BlockDigests)
+            md4_update(&outer, d.size(), d.data());
+        md4_digest(&outer, sizeof Digest, Digest);
+    }
+    const char* ClassName() const override { return "TDigestED2K"; }
+
+private:
+    // md4_digest leaves the context initialised for the next block.
+    void closeBlock() {
+        md4_digest(&Context, BlockDigest.size(), BlockDigest.data());
+        BlockDigests.push_back(BlockDigest);
+        BlockFill = 0;
+    }
+
+    md4_ctx Context;
+    uint32_t BlockFill = 0;
+    TBlockDigest BlockDigest{};
+    std::vector<TBlockDigest> BlockDigests;
+    uint8_t Digest[MD4_DIGEST_SIZE] = {};
+};
+
+using TFactory = std::unique_ptr<TDigestAlgorithm> (*)();
+
+template <class T>
+std::unique_ptr<TDigestAlgorithm> make() {
+    return std::make_unique<T>();
+}
+
+constexpr TFactory kFactories[htLast + 1] = {
+    nullptr,
+    make<TDigestCRC32>,
+    make<TDigestMD2>,
+    make<TDigestMD4>,
+    make<TDigestMD5>,
+    make<TDigestSHA1>,
+    make<TDigestSHA256>,
+    make<TDigestSHA512>,
+    make<TDigestRIPEMD128>,
+    make<TDigestRIPEMD160>,
+    make<TDigestED2K>,
+};
+
+} // namespace
+
+// ---------------------------------------------------------------------------
+// Names and texts
+
+std::string HashTypeToName(int type) { return validType(type) ? kTypeInfo[type].Name : std::string(); }
+
+THashType HashTypeFromName(std::string_view name) {
+    if (name.empty())
+        return htNone;
+    for (int t = htFirst; t <= htLast; ++t)
+        if (name == kTypeInfo[t].Name)
+            return static_cast<THashType>(t);
+    return htNone;
+}
+
+std::string HashTypeControlSuffix(THashType type) {
+    return validType(type) ? kTypeInfo[type].ControlSuffix : std::string();
+}
+
+int HashTypeCount(THashTypes types) {
+    int n = 0;
+    for (int t = htFirst; t <= htLast; ++t)
+        n += types.contains(static_cast<THashType>(t)) ? 1 : 0;
+    return n;
+}
+
+std::string HashTypesToText(THashTypes types) {
+    std::string text;
+    for (int t = htFirst; t <= htLast; ++t) {
+        if (!types.contains(static_cast<THashType>(t)))
+            continue;
+        if (!text.empty())
+            text += ',';
+        text += kTypeInfo[t].Name;
+    }
+    return text;
+}
+
+THashTypes HashTypesFromText(std::string_view text) {
+    THashTypes types;
+    size_t start = 0;
+    while (start <= text.size()) {
+        size_t comma = text.find(',', start);
+        if (comma == std::string_view::npos)
+            comma = text.size();
+        const std::string_view piece = text.substr(start, comma - start);
+        if (!piece.empty())
+            types.include(HashTypeFromName(piece));
+        start = comma + 1;
+    }
+    return types;
+}
+
+THashTypes DefaultHashTypes() {
+    THashTypes types;
+    for (int t = htFirst; t <= htLast; ++t)
+        types.include(static_cast<THashType>(t));
+    return types;
+}
+
+std::string BytesToHex(const uint8_t* bytes, size_t count) {
+    static constexpr char kDigits[] = "0123456789ABCDEF";
+    std::string text(count * 2, '0');
+    for (size_t i = 0; i < count; ++i) {
+        text[2 * i] = kDigits[bytes[i] >> 4];
+        text[2 * i + 1] = kDigits[bytes[i] & 0x0F];
+    }
+    return text;
+}
+
+std::string CaseHashText(std::string_view text, bool upper) {
+    std::string result(text);
+    for (char& c : result) {
+        if (upper && c >= 'a' && c <= 'z')
+            c = static_cast<char>(c - 'a' + 'A');
+        else if (!upper && c >= 'A' && c <= 'Z')
+            c = static_cast<char>(c - 'A' + 'a');
+    }
+    return result;
+}
+
+std::string NormalizeHashText(std::string_view text) {
+    std::string result;
+    result.reserve(text.size());
+    for (char c : text)
+        if (static_cast<unsigned char>(c) > 32)
+            result += c;
+    return result;
+}
+
+bool SameHashText(std::string_view a, std::string_view b) {
+    if (a.size() != b.size())
+        return false;
+    auto fold = [](char c) { return (c >= 'a' && c <= 'z') ? static_cast<char>(c - 'a' + 'A') : c; };
+    for (size_t i = 0; i < a.size(); ++i)
+        if (fold(a[i]) != fold(b[i]))
+            return false;
+    return true;
+}
+
+// ---------------------------------------------------------------------------
+// Algorithms
+
+std::unique_ptr<TDigestAlgorithm> TDigestAlgorithm::CreateByType(int type) {
+    if (!validType(type))
+        throw EDigestError(FormatMessage(sNotSupportedHashType.text(), {std::to_string(type)}));
+    std::unique_ptr<TDigestAlgorithm> algorithm = kFactories[type]();
+    algorithm->HashType = static_cast<THashType>(type);
+    return algorithm;
+}
+
+TDigestAlgorithmList::TDigestAlgorithmList() {
+    for (int t = htFirst; t <= htLast; ++t)
+        m_items[t] = TDigestAlgorithm::CreateByType(t);
+}
+
+TDigestAlgorithmList::~TDigestAlgorithmList() = default;
+
+void TDigestAlgorithmList::Init(THashTypes types) {
+    m_active = types;
+    for (int t = htFirst; t <= htLast; ++t)
+        if (m_active.contains(static_cast<THashType>(t)))
+            m_items[t]->Init();
+}
+
+void TDigestAlgorithmList::Update(const uint8_t* buffer, size_t count) {
+    for (int t = htFirst; t <= htLast; ++t)
+        if (m_active.contains(static_cast<THashType>(t)))
+            m_items[t]->Update(buffer, count);
+}
+
+void TDigestAlgorithmList::UpdateString(std::string_view bytes) {
+    Update(reinterpret_cast<const uint8_t*>(bytes.data()), bytes.size());
+}
+
+void TDigestAlgorithmList::Final() {
+    for (int t = htFirst; t <= htLast; ++t)
+        if (m_active.contains(static_cast<THashType>(t)))
+            m_items[t]->Final();
+}
+
+void TDigestAlgorithmList::GetResults(THashList& list) const {
+    for (int t = htFirst; t <= htLast; ++t)
+        if (m_active.contains(static_cast<THashType>(t)))
+            list.SetValue(t, m_items[t]->DigestHex());
+}
+
+} // namespace dorvane
