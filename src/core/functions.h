@@ -61,6 +61,18 @@ struct TFileInfo {
 /// Text encodings offered for hashing typed text.
 enum TTextEncoding { teUTF8 = 0, teUnicode = 1, teANSI = 2 };
 
+/// Separators of the "#,##0.00" number form.
+struct TFormatSettings {
+    std::string DecimalSeparator = ".";
+    std::string ThousandSeparator = ",";
+};
+/// The separators in use: those fixed by SetFormatSettings, otherwise the C
+/// library locale's (localeconv) at the time of the call.
+TFormatSettings GetFormatSettings();
+void SetFormatSettings(const TFormatSettings& settings);
+/// Goes back to the C library locale's separators.
+void ResetFormatSettings();
+
 /// "0 B", "0.98 KB", "1.23 MB" ...; empty for negative sizes.
 std::string FormatSize(int64_t bytes);
 /// "12,345 bytes": always comma-grouped, whatever the locale.
@@ -82,6 +94,10 @@ struct TEncodedText {
 TEncodedText EncodeTextForHashing(std::string_view text, TTextEncoding encoding);
 /// The Windows code page the user's locale language uses (1252 when unknown), e.g. "CP1252".
 std::string AnsiCodePageName();
+/// Windows code page number of a locale name such as "de_DE.UTF-8" or "sr_RS@latin"; 1252 when unknown.
+int AnsiCodePageForLocale(std::string_view locale);
+/// Fixes the code page AnsiCodePageName reports; 0 takes it from the environment again.
+void SetAnsiCodePage(int codePage);
 
 /// Appends the non-empty pieces of text, split at any of separators, to target.
 void SplitString(std::string_view text, std::string_view separators, std::vector<std::string>& target);
