@@ -1,0 +1,94 @@
+#include "core/folderwalk.h"
+
+#include <dirent.h>
+#include <sys/stat.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <cstring>
+#include <utility>
+#include <vector>
+
+namespace dorvane {
+
+namespace {
+
+struct FolderId {
+    dev_t Device;
+    ino_t Inode;
+    bool operator==(const FolderId&) const = default;
+};
+
+class Walker {
+public:
+    Walker(const std::function<void(const std::string&)>& onFile, const TWalkErrorEvent& onError)
+        : m_onFile(onFile), m_onError(onError) {}
+
+    void walk(const std::string& folder) {
+        struct stat st {};
+        if (::stat(folder.c_str(), &st) != 0) {
+            report(folder, errno);
+            return;
+        }
+        const FolderId id{st.st_dev, st.st_ino};
+        // Only the folders on the current path are remembered: a link that
+        // leads back into one of them would never end, any other is followed.
+        if (std::find(m_path.begin(), m_path.end(), id) != m_path.end())
+            return;
+
+        DIR* dir = ::opendir(folder.c_str());
+        if (!dir) {
+            report(folder, errno);
+            return;
+        }
+        const std::string prefix = folder.empty() || folder.back() == '/' ? folder : folder + "/";
+        std::vector<std::string> subfolders;
+        errno = 0;
+        while (const dirent* entry = ::readdir(dir)) {
+            const char* name = entry->d_name;
+            if (std::strcmp(name, ".") == 0 || std::strcmp(name, "..") == 0)
+                continue;
+            std::string path = prefix + name;
+            if (isFolder(path, entry->d_type))
+                subfolders.push_back(std::move(path));
+            else
+                m_onFile(path);
+        }
+        ::closedir(dir);
+
+        m_path.push_back(id);
+        for (const std::string& sub : subfolders)
+            walk(sub);
+        m_path.pop_back();
+    }
+
+private:
+    static bool isFolder(const std::string& path, unsigned char type) {
+        if (type == DT_DIR)
+            return true;
+        if (type != DT_LNK && type != DT_UNKNOWN)
+            return false;
+        // A link counts as what it points to; a dangling one is a file, so
+        // that the worker reports it like any other missing file.
+        struct stat st {};
+        return ::stat(path.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
+    }
+
+    void report(const std::string& folder, int error) {
+        if (m_onError)
+            m_onError(folder, std::strerror(error));
+    }
+
+    const std::function<void(const std::string&)>& m_onFile;
+    const TWalkErrorEvent& m_onError;
+    std::vector<FolderId> m_path;
+};
+
+} // namespace
+
+void WalkFolder(const std::string& folder, const std::function<void(const std::string&)>& onFile,
+                const TWalkErrorEvent& onError) {
+    Walker(onFile, onError).walk(folder);
+}
+
+} // namespace dorvane

@@ -1,0 +1,19 @@
+#pragma once
+// Walking a folder tree for files to hash, in the order the file system lists them.
+
+#include <functional>
+#include <string>
+
+namespace dorvane {
+
+/// Called with a folder that could not be listed and the system's reason.
+using TWalkErrorEvent = std::function<void(const std::string& folder, const std::string& reason)>;
+
+/// Calls onFile with the full path of every file below folder: first the folder's own files in the
+/// order the file system lists them, then each subfolder the same way, depth first. No name filter,
+/// hidden files included; links to folders are followed, except a link back into a folder already
+/// being walked. A folder that cannot be listed is skipped and reported to onError when given.
+void WalkFolder(const std::string& folder, const std::function<void(const std::string&)>& onFile,
+                const TWalkErrorEvent& onError = {});
+
+} // namespace dorvane

@@ -1,0 +1,348 @@
+#include <gtest/gtest.h>
+
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <atomic>
+#include <filesystem>
+#include <thread>
+
+#include "core/hashingthread.h"
+#include "support/fakesink.h"
+#include "support/tempdir.h"
+
+using namespace dorvane;
+using dorvane::test::FakeSink;
+using dorvane::test::TempDir;
+using Trace = std::vector<std::string>;
+
+namespace {
+
+constexpr size_t kBuf = THashingThread::BufferSize;
+
+std::string Pattern(size_t size) {
+    std::string s(size, '\0');
+    uint32_t x = 2463534242u;
+    for (char& c : s) {
+        x ^= x << 13;
+        x ^= x >> 17;
+        x ^= x << 5;
+        c = static_cast<char>(x);
+    }
+    return s;
+}
+
+// The digests the engine gives for the whole data in one piece.
+THashList OnePass(THashTypes types, const std::string& data) {
+    TDigestAlgorithmList list;
+    list.Init(types);
+    list.UpdateString(data);
+    list.Final();
+    THashList hashes;
+    list.GetResults(hashes);
+    return hashes;
+}
+
+void ExpectSameHashes(const THashList& actual, const THashList& expected) {
+    EXPECT_EQ(actual.Types(), expected.Types());
+    for (int t = htFirst; t <= htLast; ++t)
+        EXPECT_EQ(actual.GetValue(t), expected.GetValue(t)) << HashTypeToName(t);
+}
+
+// The notices of one file hashed completely, from heFileStarted to heFileFinished.
+Trace FinishedFile(const std::string& path, const std::vector<int>& pieces) {
+    Trace t{"FileStarted " + path, "FileInfo " + path, "Progress 0"};
+    for (int p : pieces)
+        t.push_back("Progress " + std::to_string(p));
+    t.push_back("Progress 100");
+    t.push_back("FileFinished " + path);
+    return t;
+}
+
+Trace Join(std::initializer_list<Trace> parts) {
+    Trace all;
+    for (const Trace& p : parts)
+        all.insert(all.end(), p.begin(), p.end());
+    return all;
+}
+
+THashFilePtr RecordOf(const FakeSink& sink, THashingEvent kind, const std::string& path) {
+    for (const THashingNotice& n : sink.Notices())
+        if (n.Kind == kind && n.File && n.File->FileName() == path)
+            return n.File;
+    return nullptr;
+}
+
+class HashingThreadTest : public ::testing::Test {
+protected:
+    void Start(THashTypes types, const std::vector<std::string>& files) {
+        for (const std::string& f : files)
+            queue.Push(f);
+        thread->SetQueue(&queue);
+        thread->SetWindow(&sink);
+        thread->SetHashTypes(types);
+        thread->Start();
+    }
+
+    TempDir dir;
+    FakeSink sink;
+    TFileQueue queue;
+    // Declared last so that it is destroyed first, while the sink still exists.
+    std::unique_ptr<THashingThread> thread = std::make_unique<THashingThread>();
+};
+
+TEST_F(HashingThreadTest, NoticeOrderAndDigestsBySize) {
+    const THashTypes some{htCRC32, htMD4, htSHA256, htED2K};
+    struct Case {
+        size_t size;
+        THashTypes types;
+        std::vector<int> pieces; // progress after each piece read
+    } cases[] = {
+        {0, some, {}},
+        {100, some, {100}},
+        {kBuf, some, {100}},
+        {kBuf * 5 / 2, some, {40, 80, 100}},
+        {kBuf * 5 / 2, THashTypes{}, {40, 80, 100}}, // nothing selected: still read completely
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE("size " + std::to_string(c.size) + ", types " + HashTypesToText(c.types));
+        FakeSink caseSink;
+        TFileQueue caseQueue;
+        const std::string data = Pattern(c.size);
+        const std::string path = dir.write("f" + std::to_string(c.size) + HashTypesToText(c.types), data);
+        caseQueue.Push(path);
+        auto worker = std::make_unique<THashingThread>();
+        worker->SetQueue(&caseQueue);
+        worker->SetWindow(&caseSink);
+        worker->SetHashTypes(c.types);
+        worker->Start();
+        ASSERT_TRUE(caseSink.WaitFor(heIdle));
+
+        EXPECT_EQ(caseSink.Trace(), Join({{"ThreadStarted", "Busy"}, FinishedFile(path, c.pieces), {"Idle"}}));
+        EXPECT_EQ(worker->TotalBytes(), static_cast<int64_t>(c.size));
+        EXPECT_FALSE(worker->Busy());
+        const THashFilePtr record = RecordOf(caseSink, heFileFinished, path);
+        ASSERT_TRUE(record);
+        EXPECT_EQ(record, RecordOf(caseSink, heFileStarted, path)); // one record, handed over at the start
+        EXPECT_TRUE(record->FileInfo().Valid);
+        EXPECT_EQ(record->FileInfo().Size, static_cast<int64_t>(c.size));
+        ExpectSameHashes(record->Hashes(), OnePass(c.types, data));
+        worker.reset();
+    }
+}
+
+TEST_F(HashingThreadTest, SkipStopsOnlyTheCurrentFile) {
+    const std::string a = dir.write("a", Pattern(kBuf * 3));
+    const std::string b = dir.write("b", Pattern(10));
+    const std::string c = dir.write("c", Pattern(20));
+    sink.SetHook([&](const THashingNotice& n) {
+        if (n.Kind == heProgress && n.Number == 33) // after the first of a's three pieces
+            thread->Skip();
+    });
+    Start({htMD5}, {a, b, c});
+    ASSERT_TRUE(sink.WaitFor(heIdle));
+
+    // The piece being read is completed, then the file ends without digests;
+    // the cancel notice comes when the next file is taken up.
+    const Trace expected = Join({{"ThreadStarted", "Busy", "FileStarted " + a, "FileInfo " + a, "Progress 0",
+                                  "Progress 33", "Cancelled " + a},
+                                 FinishedFile(b, {100}), FinishedFile(c, {100}), {"Idle"}});
+    EXPECT_EQ(sink.Trace(), expected);
+    EXPECT_TRUE(RecordOf(sink, heFileStarted, a)->Hashes().Types().empty());
+    EXPECT_FALSE(thread->SkipRequested());
+}
+
+TEST_F(HashingThreadTest, CancelDropsWaitingFilesThenReportsIdleAndCancelled) {
+    const std::string a = dir.write("a", Pattern(kBuf * 3));
+    const std::string b = dir.write("b", Pattern(10));
+    const std::string c = dir.write("c", Pattern(20));
+    sink.SetHook([&](const THashingNotice& n) {
+        if (n.Kind == heProgress && n.Number == 33) {
+            queue.Clear();
+            thread->Skip();
+        }
+    });
+    Start({htMD5}, {a, b, c});
+    ASSERT_TRUE(sink.WaitFor(heFileCancelled));
+
+    EXPECT_EQ(sink.Trace(), (Trace{"ThreadStarted", "Busy", "FileStarted " + a, "FileInfo " + a, "Progress 0",
+                                   "Progress 33", "Idle", "Cancelled " + a}));
+    EXPECT_EQ(queue.Count(), 0);
+}
+
+TEST_F(HashingThreadTest, FailedFilesAreReportedAndTheNextFileProceeds) {
+    const std::string missing = dir.file("deleted after queueing");
+    const std::string folder = dir.file("folder");
+    std::filesystem::create_directory(folder);
+    const std::string fifo = dir.file("fifo");
+    ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
+    const std::string shrinking = dir.write("shrinking", Pattern(kBuf * 2));
+    const std::string good = dir.write("good", Pattern(5));
+
+    // Cutting the file after its size was taken makes the second read come up short.
+    sink.SetHook([&](const THashingNotice& n) {
+        if (n.Kind == heProgress && n.Number == 0 && sink.Count(heFileStarted) == 4)
+            std::filesystem::resize_file(shrinking, kBuf + 1);
+    });
+    Start({htCRC32}, {missing, folder, fifo, shrinking, good});
+    ASSERT_TRUE(sink.WaitFor(heIdle));
+
+    const Trace expected = Join({
+        {"ThreadStarted", "Busy"},
+        {"FileStarted " + missing, "Error [EDigestError] " + sFailedToReadFileProperties.text()},
+        {"FileStarted " + folder, "FileInfo " + folder,
+         "Error [EFOpenError] Unable to open file \"" + folder + "\": Is a directory"},
+        FinishedFile(fifo, {}), // nothing to read, and no waiting for a writer
+        {"FileStarted " + shrinking, "FileInfo " + shrinking, "Progress 0", "Progress 50",
+         "Error [EReadError] Stream read error"},
+        FinishedFile(good, {100}),
+        {"Idle"},
+    });
+    EXPECT_EQ(sink.Trace(), expected);
+    for (const std::string& failed : {missing, folder, shrinking})
+        EXPECT_TRUE(RecordOf(sink, heFileStarted, failed)->Hashes().Types().empty()) << failed;
+    ExpectSameHashes(RecordOf(sink, heFileFinished, fifo)->Hashes(), OnePass({htCRC32}, ""));
+}
+
+TEST_F(HashingThreadTest, UnreadableFileReportsTheSystemsReason) {
+    if (geteuid() == 0)
+        GTEST_SKIP() << "permissions do not apply to root";
+    const std::string locked = dir.write("locked", "x");
+    ASSERT_EQ(chmod(locked.c_str(), 0), 0);
+    Start({htCRC32}, {locked});
+    ASSERT_TRUE(sink.WaitFor(heIdle));
+    EXPECT_EQ(sink.Count(heFileFinished), 0);
+    const Trace trace = sink.Trace();
+    EXPECT_NE(std::find(trace.begin(), trace.end(),
+                        "Error [EFOpenError] Unable to open file \"" + locked + "\": Permission denied"),
+              trace.end());
+}
+
+TEST_F(HashingThreadTest, HashTypesAreReadOncePerFile) {
+    const std::string dataA = Pattern(kBuf * 2);
+    const std::string dataB = Pattern(7);
+    const std::string a = dir.write("a", dataA);
+    const std::string b = dir.write("b", dataB);
+    sink.SetHook([&](const THashingNotice& n) {
+        if (n.Kind == heProgress && n.Number == 50)
+            thread->SetHashTypes({htMD5});
+    });
+    Start({htCRC32, htSHA1}, {a, b});
+    ASSERT_TRUE(sink.WaitFor(heIdle));
+
+    ExpectSameHashes(RecordOf(sink, heFileFinished, a)->Hashes(), OnePass({htCRC32, htSHA1}, dataA));
+    ExpectSameHashes(RecordOf(sink, heFileFinished, b)->Hashes(), OnePass({htMD5}, dataB));
+}
+
+TEST_F(HashingThreadTest, WithoutQueueTheThreadReportsAndEnds) {
+    thread->SetWindow(&sink);
+    thread->Start();
+    thread->WaitFor(); // returns because the body ends by itself
+    EXPECT_EQ(sink.Trace(), (Trace{"ThreadStarted", "Error " + sThreadQueuesNotAssigned.text()}));
+}
+
+TEST_F(HashingThreadTest, DetachedWindowGetsNothingAndTerminateEndsAnIdleThread) {
+    const std::string a = dir.write("a", Pattern(100));
+    const std::string b = dir.write("b", Pattern(200));
+    Start({htCRC32}, {a});
+    ASSERT_TRUE(sink.WaitFor(heIdle));
+    const Trace before = sink.Trace();
+
+    thread->DetachWindow();
+    queue.Push(b);
+    for (int i = 0; i < 3000 && (thread->TotalBytes() < 300 || thread->Busy() || queue.Count() > 0); ++i)
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    ASSERT_EQ(thread->TotalBytes(), 300); // b was hashed without a window
+
+    thread->Terminate();
+    thread->WaitFor();
+    EXPECT_TRUE(thread->Terminated());
+    EXPECT_EQ(sink.Trace(), before);
+}
+
+TEST_F(HashingThreadTest, DestroyingTheThreadMidFileEndsAfterThePieceInHand) {
+    const std::string big = dir.write("big", Pattern(kBuf * 3));
+    std::atomic<bool> inPiece{false};
+    THashingThread* raw = thread.get();
+    sink.SetHook([&](const THashingNotice& n) {
+        if (n.Kind == heProgress && n.Number == 33) {
+            inPiece = true;
+            // Holds the worker between two pieces until termination is requested.
+            while (!raw->Terminated())
+                std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        }
+    });
+    Start({htSHA512}, {big});
+    while (!inPiece)
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    thread.reset();
+
+    // The file gets no further notice and the thread does not go idle.
+    EXPECT_EQ(sink.Trace(),
+              (Trace{"ThreadStarted", "Busy", "FileStarted " + big, "FileInfo " + big, "Progress 0", "Progress 33"}));
+}
+
+TEST_F(HashingThreadTest, ClearingTheLogWhileTheRecordIsFilledIsSafe) {
+    const std::string a = dir.write("a", Pattern(kBuf * 2));
+    THashFileList log;
+    std::weak_ptr<THashFile> watched;
+    sink.SetKeepRecords(false);
+    sink.SetHook([&](const THashingNotice& n) {
+        if (n.Kind == heFileStarted) {
+            log.Add(n.File);
+            watched = n.File;
+        } else if (n.Kind == heProgress && n.Number == 50) {
+            log.Clear(); // the worker is now the record's only holder
+        }
+    });
+    Start({htMD5}, {a});
+    ASSERT_TRUE(sink.WaitFor(heIdle));
+
+    EXPECT_EQ(sink.Count(heFileFinished), 1);
+    EXPECT_TRUE(watched.expired()); // freed once the worker was done with it
+}
+
+TEST(FileQueueTest, FirstInFirstOut) {
+    TFileQueue q;
+    std::string name = "left over";
+    EXPECT_FALSE(q.Pop(name));
+    EXPECT_EQ(name, "");
+    for (const char* n : {"one", "two", "three"})
+        q.Push(n);
+    EXPECT_EQ(q.Count(), 3);
+    ASSERT_TRUE(q.Pop(name));
+    EXPECT_EQ(name, "one");
+    ASSERT_TRUE(q.Pop(name));
+    EXPECT_EQ(name, "two");
+    q.Clear();
+    EXPECT_EQ(q.Count(), 0);
+    EXPECT_FALSE(q.Pop(name));
+    EXPECT_EQ(&FileQueue(), &FileQueue());
+}
+
+TEST(FileQueueTest, WaitForWorkEndsOnAWaitingNameOrWake) {
+    TFileQueue q;
+    const auto forever = std::chrono::hours(1);
+    q.Push("waiting");
+    q.WaitForWork(forever); // a name is already there: returns at once
+
+    std::string name;
+    q.Pop(name);
+    std::thread pusher([&] {
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+        q.Push("pushed");
+    });
+    q.WaitForWork(forever);
+    pusher.join();
+    EXPECT_EQ(q.Count(), 1);
+
+    q.Clear();
+    std::thread waker([&] {
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+        q.Wake();
+    });
+    q.WaitForWork(forever);
+    waker.join();
+}
+
+} // namespace
