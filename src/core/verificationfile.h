@@ -29,6 +29,9 @@ TVerificationFormat VerificationFormatFromName(std::string_view name);
 /// "", "Simple file verification (SFV)", "Sum file (MD5SUM, SHA1SUM, etc)".
 std::string VerificationFormatDescription(int format);
 
+/// The current local date and time as the locale writes them: short date, a space, long time.
+std::string LocaleDateTimeText();
+
 /// Supplies the next record; false when there are no more.
 using TNextFileEvent = std::function<bool(THashFile*& record)>;
 
@@ -40,6 +43,8 @@ public:
     bool UseFullPath = false;
     TNextFileEvent OnNextFile;
     bool UpperCase = false;
+    /// Date and time written in the header; empty: the current one from LocaleDateTimeText.
+    std::string HeaderDate;
 
     /// Creates or replaces the file; errors carry the operating system's reason.
     void SaveToFile(const std::string& path);
