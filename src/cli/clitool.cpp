@@ -1,0 +1,414 @@
+#include "cli/clitool.h"
+
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <chrono>
+#include <clocale>
+#include <condition_variable>
+#include <cstring>
+#include <deque>
+#include <fstream>
+#include <iostream>
+#include <mutex>
+#include <optional>
+#include <stdexcept>
+#include <string>
+#include <vector>
+
+#include "core/digests.h"
+#include "core/exporttext.h"
+#include "core/folderwalk.h"
+#include "core/functions.h"
+#include "core/hashingthread.h"
+#include "core/hashrecords.h"
+#include "core/verificationfile.h"
+
+namespace dorvane::cli {
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+const char* const kUsage =
+    "Usage: dorvane-cli [options] PATH...\n"
+    "Hashes files, and every file below folders, in one pass each.\n"
+    "\n"
+    "  -a, --algorithms LIST  comma-separated names (default: all ten):\n"
+    "                         CRC32,MD2,MD4,MD5,SHA1,SHA256,SHA512,RipeMD128,RipeMD160,ED2K\n"
+    "      --sfv              write an SFV file of the results\n"
+    "      --sum              write a sum file (digest, two spaces, name)\n"
+    "      --tsv              write a tab-separated table of the results\n"
+    "      --hash-type NAME   digest written by --sfv/--sum: Auto (default) or a name\n"
+    "      --full-path        --sfv/--sum write full paths instead of file names\n"
+    "      --upper            digests in upper case\n"
+    "  -o, --output FILE      write to FILE instead of standard output\n"
+    "  -h, --help             show this help\n"
+    "      --version          show the version\n";
+
+class UsageError : public std::runtime_error {
+public:
+    using std::runtime_error::runtime_error;
+};
+
+enum class OutputMode { Blocks, SFV, SUM, TSV };
+
+struct Options {
+    THashTypes Types{0x7FEu}; // all ten
+    bool TypesGiven = false;
+    OutputMode Mode = OutputMode::Blocks;
+    int HashType = htNone;
+    bool FullPath = false;
+    bool Upper = false;
+    std::optional<std::string> Output;
+    bool Help = false;
+    bool Version = false;
+    std::vector<std::string> Paths;
+};
+
+bool equalsIgnoringCase(std::string_view a, std::string_view b) {
+    if (a.size() != b.size())
+        return false;
+    for (size_t i = 0; i < a.size(); ++i) {
+        char x = a[i], y = b[i];
+        if (x >= 'A' && x <= 'Z')
+            x = static_cast<char>(x - 'A' + 'a');
+        if (y >= 'A' && y <= 'Z')
+            y = static_cast<char>(y - 'A' + 'a');
+        if (x != y)
+            return false;
+    }
+    return true;
+}
+
+std::string_view trimmed(std::string_view s) {
+    while (!s.empty() && (s.front() == ' ' || s.front() == '\t'))
+        s.remove_prefix(1);
+    while (!s.empty() && (s.back() == ' ' || s.back() == '\t'))
+        s.remove_suffix(1);
+    return s;
+}
+
+THashType typeFromAnyCase(std::string_view name) {
+    for (int t = htFirst; t <= htLast; ++t)
+        if (equalsIgnoringCase(name, HashTypeToName(t)))
+            return static_cast<THashType>(t);
+    return htNone;
+}
+
+THashTypes parseAlgorithms(std::string_view list) {
+    THashTypes types;
+    size_t start = 0;
+    while (start <= list.size()) {
+        size_t comma = list.find(',', start);
+        if (comma == std::string_view::npos)
+            comma = list.size();
+        const std::string_view name = trimmed(list.substr(start, comma - start));
+        if (!name.empty()) {
+            const THashType t = typeFromAnyCase(name);
+            if (t == htNone)
+                throw UsageError("unknown algorithm: " + std::string(name));
+            types.include(t);
+        }
+        start = comma + 1;
+    }
+    if (types.empty())
+        throw UsageError("no algorithm given");
+    return types;
+}
+
+Options parseOptions(int argc, char** argv) {
+    Options o;
+    bool sawMode = false;
+    auto setMode = [&](OutputMode mode) {
+        if (sawMode && o.Mode != mode)
+            throw UsageError("choose only one of --sfv, --sum and --tsv");
+        o.Mode = mode;
+        sawMode = true;
+    };
+    std::optional<std::string> hashTypeName;
+    bool optionsEnded = false;
+    for (int i = 1; i < argc; ++i) {
+        const std::string arg = argv[i];
+        if (optionsEnded || arg.size() < 2 || arg[0] != '-') {
+            o.Paths.push_back(arg);
+            continue;
+        }
+        // The value of an option: "--name=value", "-xvalue" or the next argument.
+        auto value = [&](std::string_view longName, std::string_view shortName) -> std::optional<std::string> {
+            if (arg == longName || (!shortName.empty() && arg == shortName)) {
+                if (i + 1 >= argc)
+                    throw UsageError("option " + arg + " needs a value");
+                return std::string(argv[++i]);
+            }
+            if (arg.size() > longName.size() && arg.compare(0, longName.size(), longName) == 0 &&
+                arg[longName.size()] == '=')
+                return arg.substr(longName.size() + 1);
+            if (!shortName.empty() && arg.size() > shortName.size() && arg.compare(0, 2, shortName) == 0 &&
+                arg[1] != '-')
+                return arg.substr(2);
+            return std::nullopt;
+        };
+        if (arg == "--") {
+            optionsEnded = true;
+        } else if (arg == "-h" || arg == "--help") {
+            o.Help = true;
+        } else if (arg == "--version") {
+            o.Version = true;
+        } else if (arg == "--sfv") {
+            setMode(OutputMode::SFV);
+        } else if (arg == "--sum") {
+            setMode(OutputMode::SUM);
+        } else if (arg == "--tsv") {
+            setMode(OutputMode::TSV);
+        } else if (arg == "--full-path") {
+            o.FullPath = true;
+        } else if (arg == "--upper") {
+            o.Upper = true;
+        } else if (auto list = value("--algorithms", "-a")) {
+            o.Types = parseAlgorithms(*list);
+            o.TypesGiven = true;
+        } else if (auto name = value("--hash-type", "")) {
+            hashTypeName = *name;
+        } else if (auto file = value("--output", "-o")) {
+            o.Output = *file;
+        } else {
+            throw UsageError("unknown option: " + arg);
+        }
+    }
+    if (hashTypeName && !equalsIgnoringCase(trimmed(*hashTypeName), "Auto")) {
+        o.HashType = typeFromAnyCase(trimmed(*hashTypeName));
+        if (o.HashType == htNone)
+            throw UsageError("unknown hash type: " + *hashTypeName);
+        // A fixed type that is not computed would leave every line without a digest.
+        if (!o.Types.contains(static_cast<THashType>(o.HashType)))
+            throw UsageError("hash type " + HashTypeToName(o.HashType) + " is not among the algorithms");
+    }
+    if (!o.Help && !o.Version && o.Paths.empty())
+        throw UsageError("no path given");
+    return o;
+}
+
+// Hands the worker's notices to the main thread in the order posted.
+class NoticeQueue : public INoticeSink {
+public:
+    void Post(THashingNotice notice) override {
+        {
+            std::lock_guard lock(m_lock);
+            m_notices.push_back(std::move(notice));
+        }
+        m_posted.notify_one();
+    }
+    bool Take(THashingNotice& notice, std::chrono::milliseconds timeout) {
+        std::unique_lock lock(m_lock);
+        if (!m_posted.wait_for(lock, timeout, [this] { return !m_notices.empty(); }))
+            return false;
+        notice = std::move(m_notices.front());
+        m_notices.pop_front();
+        return true;
+    }
+
+private:
+    std::mutex m_lock;
+    std::condition_variable m_posted;
+    std::deque<THashingNotice> m_notices;
+};
+
+// The progress line on a terminal: shown only for a file that takes a while.
+class ProgressLine {
+public:
+    explicit ProgressLine(bool enabled) : m_enabled(enabled) {}
+
+    void fileStarted(int64_t totalBytes) {
+        m_started = Clock::now();
+        m_startBytes = totalBytes;
+        m_percent = 0;
+    }
+    void progress(int percent) { m_percent = percent; }
+
+    void refresh(int64_t totalBytes) {
+        if (!m_enabled)
+            return;
+        const auto now = Clock::now();
+        if (now - m_started < std::chrono::milliseconds(500) || now - m_drawn < std::chrono::milliseconds(100))
+            return;
+        m_drawn = now;
+        const double seconds = std::chrono::duration<double>(now - m_started).count();
+        std::string text = std::to_string(m_percent) + "% " +
+                           FormatSpeed(static_cast<double>(totalBytes - m_startBytes) / seconds);
+        const size_t length = text.size();
+        if (text.size() < m_shown)
+            text.append(m_shown - text.size(), ' ');
+        std::cerr << '\r' << text << std::flush;
+        m_shown = length;
+    }
+
+    void erase() {
+        if (m_shown == 0)
+            return;
+        std::cerr << '\r' << std::string(m_shown, ' ') << '\r' << std::flush;
+        m_shown = 0;
+    }
+
+private:
+    bool m_enabled;
+    Clock::time_point m_started{};
+    Clock::time_point m_drawn{};
+    int64_t m_startBytes = 0;
+    int m_percent = 0;
+    size_t m_shown = 0;
+};
+
+std::string fileBlock(const THashFile& record, bool upper) {
+    TFileExport e;
+    e.FileName = record.FileName();
+    FillFileExport(e, record.FileInfo());
+    const THashList hashes = record.Hashes();
+    for (int t = htFirst; t <= htLast; ++t)
+        if (hashes.HasValue(t))
+            e.Hashes.SetValue(t, CaseHashText(hashes.GetValue(t), upper));
+    return FileExportText(e, "\n");
+}
+
+int run(const Options& o) {
+    std::ofstream file;
+    if (o.Output) {
+        file.open(*o.Output, std::ios::binary | std::ios::trunc);
+        if (!file) {
+            std::cerr << "Cannot create " << *o.Output << ": " << std::strerror(errno) << "\n";
+            return 1;
+        }
+    }
+    std::ostream& out = o.Output ? static_cast<std::ostream&>(file) : std::cout;
+    int status = 0;
+
+    NoticeQueue notices;
+    THashingThread worker;
+    TFileQueue& queue = FileQueue();
+    worker.SetQueue(&queue);
+    worker.SetWindow(&notices);
+    worker.SetHashTypes(o.Types);
+    worker.Start();
+
+    int queued = 0;
+    for (const std::string& path : o.Paths) {
+        struct stat st {};
+        if (::stat(path.c_str(), &st) != 0) {
+            std::cerr << "File not found: " << path << "\n";
+            status = 1;
+        } else if (S_ISDIR(st.st_mode)) {
+            WalkFolder(
+                path,
+                [&](const std::string& f) {
+                    queue.Push(f);
+                    ++queued;
+                },
+                [&](const std::string& folder, const std::string& reason) {
+                    std::cerr << "Cannot read folder " << folder << ": " << reason << "\n";
+                    status = 1;
+                });
+        } else {
+            queue.Push(path);
+            ++queued;
+        }
+    }
+
+    THashFileList log;
+    ProgressLine progress(::isatty(STDERR_FILENO) == 1);
+    int done = 0;
+    bool firstBlock = true;
+    while (done < queued) {
+        THashingNotice n;
+        if (notices.Take(n, std::chrono::milliseconds(100))) {
+            switch (n.Kind) {
+            case heFileStarted:
+                log.Add(n.File);
+                progress.fileStarted(worker.TotalBytes());
+                break;
+            case heProgress:
+                progress.progress(n.Number);
+                break;
+            case heFileFinished:
+                progress.erase();
+                ++done;
+                if (o.Mode == OutputMode::Blocks) {
+                    if (!firstBlock)
+                        out << "\n";
+                    out << fileBlock(*n.File, o.Upper);
+                    firstBlock = false;
+                }
+                break;
+            case heError:
+                // Every failure the worker reports here ends a file.
+                progress.erase();
+                ++done;
+                std::cerr << n.Text << "\n";
+                status = 1;
+                break;
+            default:
+                break;
+            }
+        }
+        progress.refresh(worker.TotalBytes());
+    }
+    progress.erase();
+    worker.DetachWindow();
+    worker.Terminate();
+
+    try {
+        if (o.Mode == OutputMode::SFV || o.Mode == OutputMode::SUM) {
+            TVerificationWriter writer;
+            writer.Format = o.Mode == OutputMode::SFV ? vfSFV : vfSUM;
+            writer.HashType = o.HashType;
+            writer.UseFullPath = o.FullPath;
+            writer.UpperCase = o.Upper;
+            int next = 0;
+            writer.OnNextFile = [&](THashFile*& record) {
+                if (next >= log.Count())
+                    return false;
+                record = log.Items(next++);
+                return true;
+            };
+            writer.SaveToStream(out);
+        } else if (o.Mode == OutputMode::TSV) {
+            std::vector<std::string> header;
+            std::vector<std::vector<std::string>> rows;
+            LogTable(log, o.Upper, header, rows);
+            out << TabSeparatedText(&header, rows);
+        }
+    } catch (const std::exception& e) {
+        std::cerr << e.what() << "\n";
+        return 1;
+    }
+    out.flush();
+    if (!out) {
+        std::cerr << "Cannot write " << (o.Output ? *o.Output : std::string("the output")) << "\n";
+        return 1;
+    }
+    return status;
+}
+
+} // namespace
+
+int Run(int argc, char** argv) {
+    std::setlocale(LC_ALL, "");
+    Options options;
+    try {
+        options = parseOptions(argc, argv);
+    } catch (const UsageError& e) {
+        std::cerr << "dorvane-cli: " << e.what() << "\n" << kUsage;
+        return 2;
+    }
+    if (options.Help) {
+        std::cout << kUsage;
+        return 0;
+    }
+    if (options.Version) {
+        std::cout << "dorvane-cli " << GetAppVersionString() << "\n";
+        return 0;
+    }
+    return run(options);
+}
+
+} // namespace dorvane::cli
