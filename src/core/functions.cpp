@@ -606,12 +606,13 @@ TAppVersion GetAppVersion() {
 }
 
 std::string AppVersionToString(const TAppVersion& v) {
-    std::string s = std::to_string(v.Major) + "." + std::to_string(v.Minor);
+    std::string s = std::to_string(v.Major);
+    s.append(".").append(std::to_string(v.Minor));
     if (v.Release != 0 || v.Build != 0)
-        s += "." + std::to_string(v.Release);
+        s.append(".").append(std::to_string(v.Release));
     // Any build number other than zero marks a pre-release.
     if (v.Build != 0)
-        s += "." + std::to_string(v.Build) + " Beta";
+        s.append(".").append(std::to_string(v.Build)).append(" Beta");
     return s;
 }
 
