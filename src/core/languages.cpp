@@ -1,0 +1,455 @@
+#include "core/languages.h"
+
+#include "core/pofile.h"
+
+#include <algorithm>
+#include <cstdint>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+
+namespace dorvane {
+
+namespace fs = std::filesystem;
+
+namespace {
+
+char asciiLowerChar(char c) { return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c; }
+
+std::string asciiLower(std::string_view s) {
+    std::string r(s);
+    for (char& c : r)
+        c = asciiLowerChar(c);
+    return r;
+}
+
+bool sameTextAscii(std::string_view a, std::string_view b) {
+    if (a.size() != b.size())
+        return false;
+    for (size_t i = 0; i < a.size(); ++i)
+        if (asciiLowerChar(a[i]) != asciiLowerChar(b[i]))
+            return false;
+    return true;
+}
+
+bool startsWithAsciiNoCase(std::string_view s, std::string_view prefix) {
+    return s.size() >= prefix.size() && sameTextAscii(s.substr(0, prefix.size()), prefix);
+}
+
+std::string trimControlsAndBlanks(std::string_view s) {
+    while (!s.empty() && static_cast<unsigned char>(s.front()) <= 32)
+        s.remove_prefix(1);
+    while (!s.empty() && static_cast<unsigned char>(s.back()) <= 32)
+        s.remove_suffix(1);
+    return std::string(s);
+}
+
+// File-name mask with "*" and "?", ASCII letters compared without case.
+// Greedy with one back-track point, so it is linear in practice.
+bool matchesMask(std::string_view name, std::string_view mask) {
+    size_t n = 0, m = 0, starM = std::string_view::npos, starN = 0;
+    while (n < name.size()) {
+        if (m < mask.size() && mask[m] == '*') {
+            starM = m++;
+            starN = n;
+        } else if (m < mask.size() && (mask[m] == '?' || asciiLowerChar(mask[m]) == asciiLowerChar(name[n]))) {
+            ++m;
+            ++n;
+        } else if (starM != std::string_view::npos) {
+            m = starM + 1;
+            n = ++starN;
+        } else {
+            return false;
+        }
+    }
+    while (m < mask.size() && mask[m] == '*')
+        ++m;
+    return m == mask.size();
+}
+
+// Files (not folders) of one folder matching the mask, in the file system's order.
+std::vector<std::string> listFiles(const std::string& folder, std::string_view mask, bool firstOnly) {
+    std::vector<std::string> found;
+    std::error_code ec;
+    fs::directory_iterator it(folder.empty() ? fs::path(".") : fs::path(folder), ec);
+    if (ec)
+        return found;
+    for (; it != fs::directory_iterator(); it.increment(ec)) {
+        if (ec)
+            break;
+        std::error_code typeError;
+        if (it->is_directory(typeError))
+            continue;
+        if (!matchesMask(it->path().filename().string(), mask))
+            continue;
+        found.push_back(it->path().string());
+        if (firstOnly)
+            break;
+    }
+    return found;
+}
+
+bool fileExists(const std::string& path) {
+    std::error_code ec;
+    return fs::exists(path, ec) && !fs::is_directory(path, ec);
+}
+
+std::string withTrailingDelimiter(const std::string& folder) {
+    if (folder.empty() || folder.back() == '/')
+        return folder;
+    return folder + '/';
+}
+
+// Lower case of one code point for the scripts language names are written in:
+// Latin (with Latin-1, Extended-A and Extended Additional), Greek, Cyrillic and
+// Armenian. A table of our own keeps the sort order independent of the locales
+// installed on the machine (towlower follows the C library's current locale).
+char32_t lowerCodePoint(char32_t c) {
+    if (c < 0x80)
+        return (c >= 'A' && c <= 'Z') ? c + 32 : c;
+    if ((c >= 0xC0 && c <= 0xDE && c != 0xD7))
+        return c + 32;
+    if (c >= 0x100 && c <= 0x17F) {
+        if (c == 0x130)
+            return 'i';
+        if (c == 0x178)
+            return 0xFF;
+        if ((c >= 0x139 && c <= 0x148) || (c >= 0x179 && c <= 0x17E))
+            return (c % 2 == 1) ? c + 1 : c;
+        if (c == 0x131 || c == 0x138 || c == 0x149 || c == 0x17F)
+            return c;
+        return (c % 2 == 0) ? c + 1 : c;
+    }
+    if (c >= 0x1E00 && c <= 0x1EFF && !(c >= 0x1E96 && c <= 0x1E9F))
+        return (c % 2 == 0) ? c + 1 : c;
+    if (c >= 0x370 && c <= 0x3FF) {
+        if (c == 0x386)
+            return 0x3AC;
+        if (c >= 0x388 && c <= 0x38A)
+            return c + 37;
+        if (c == 0x38C)
+            return 0x3CC;
+        if (c == 0x38E || c == 0x38F)
+            return c + 63;
+        if ((c >= 0x391 && c <= 0x3A1) || (c >= 0x3A3 && c <= 0x3AB))
+            return c + 32;
+        return c;
+    }
+    if (c >= 0x400 && c <= 0x52F) {
+        if (c <= 0x40F)
+            return c + 80;
+        if (c <= 0x42F)
+            return c + 32;
+        if ((c >= 0x460 && c <= 0x481) || (c >= 0x48A && c <= 0x4BF) || (c >= 0x4D0 && c <= 0x52F))
+            return (c % 2 == 0) ? c + 1 : c;
+        if (c == 0x4C0)
+            return 0x4CF;
+        if (c >= 0x4C1 && c <= 0x4CE)
+            return (c % 2 == 1) ? c + 1 : c;
+        return c;
+    }
+    if (c >= 0x531 && c <= 0x556)
+        return c + 48;
+    return c;
+}
+
+void appendUtf8(std::string& out, char32_t c) {
+    if (c < 0x80) {
+        out += static_cast<char>(c);
+    } else if (c < 0x800) {
+        out += static_cast<char>(0xC0 | (c >> 6));
+        out += static_cast<char>(0x80 | (c & 0x3F));
+    } else if (c < 0x10000) {
+        out += static_cast<char>(0xE0 | (c >> 12));
+        out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
+        out += static_cast<char>(0x80 | (c & 0x3F));
+    } else {
+        out += static_cast<char>(0xF0 | (c >> 18));
+        out += static_cast<char>(0x80 | ((c >> 12) & 0x3F));
+        out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
+        out += static_cast<char>(0x80 | (c & 0x3F));
+    }
+}
+
+// Lower-cased UTF-8; bytes that do not form a valid sequence are kept as they are.
+std::string unicodeLower(std::string_view s) {
+    std::string out;
+    out.reserve(s.size());
+    size_t i = 0;
+    while (i < s.size()) {
+        const auto b0 = static_cast<unsigned char>(s[i]);
+        size_t len = 0;
+        char32_t c = 0;
+        if (b0 < 0x80) {
+            len = 1;
+            c = b0;
+        } else if ((b0 & 0xE0) == 0xC0 && b0 >= 0xC2) {
+            len = 2;
+            c = b0 & 0x1F;
+        } else if ((b0 & 0xF0) == 0xE0) {
+            len = 3;
+            c = b0 & 0x0F;
+        } else if ((b0 & 0xF8) == 0xF0 && b0 <= 0xF4) {
+            len = 4;
+            c = b0 & 0x07;
+        }
+        bool valid = len > 0 && i + len <= s.size();
+        for (size_t k = 1; valid && k < len; ++k) {
+            const auto b = static_cast<unsigned char>(s[i + k]);
+            if ((b & 0xC0) != 0x80)
+                valid = false;
+            else
+                c = (c << 6) | (b & 0x3F);
+        }
+        if (!valid) {
+            out += s[i];
+            ++i;
+            continue;
+        }
+        if (len == 1)
+            out += static_cast<char>(lowerCodePoint(c));
+        else
+            appendUtf8(out, lowerCodePoint(c));
+        i += len;
+    }
+    return out;
+}
+
+// Lines of a text file split at CR LF, LF or CR.
+std::vector<std::string> readTextLines(const std::string& path) {
+    std::vector<std::string> lines;
+    std::ifstream in(path, std::ios::binary);
+    if (!in)
+        return lines;
+    const std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    size_t start = 0;
+    while (start < text.size()) {
+        size_t end = text.find_first_of("\r\n", start);
+        if (end == std::string::npos) {
+            lines.push_back(text.substr(start));
+            break;
+        }
+        lines.push_back(text.substr(start, end - start));
+        start = end + ((text[end] == '\r' && end + 1 < text.size() && text[end + 1] == '\n') ? 2 : 1);
+    }
+    return lines;
+}
+
+constexpr const char* kRightToLeft[] = {"ar", "he", "yi", "dv", "ps", "az", "fa",
+                                        "ks", "ku", "pa", "sd", "tk", "ug", "ur"};
+
+} // namespace
+
+std::string LanguageCodeFromFileName(const std::string& path) {
+    const size_t slash = path.rfind('/');
+    const std::string name = slash == std::string::npos ? path : path.substr(slash + 1);
+    const size_t dot = name.rfind('.');
+    if (dot == std::string::npos || !sameTextAscii(std::string_view(name).substr(dot), ".po"))
+        return {};
+    const std::string rest = name.substr(0, dot);
+    const size_t dot2 = rest.rfind('.');
+    if (dot2 == std::string::npos)
+        return {};
+    return rest.substr(dot2 + 1);
+}
+
+bool ReadPoHeader(const std::string& path, std::vector<std::string>& lines) {
+    lines.clear();
+    const std::vector<std::string> text = readTextLines(path);
+    size_t i = 0;
+    while (i < text.size() && text[i].rfind("msgid \"\"", 0) != 0)
+        ++i;
+    if (i >= text.size())
+        return false;
+    ++i;
+    while (i < text.size() && text[i].rfind("msgstr \"", 0) != 0)
+        ++i;
+    if (i >= text.size())
+        return false;
+    auto between = [](const std::string& line, size_t from) {
+        return line.size() < from + 1 ? std::string() : UnescapePoText(std::string_view(line).substr(from, line.size() - 1 - from));
+    };
+    lines.push_back(between(text[i], 8));
+    for (++i; i < text.size() && !text[i].empty() && text[i][0] == '"'; ++i)
+        lines.push_back(between(text[i], 1));
+    return true;
+}
+
+bool ReadLanguageInfo(const std::string& path, TLanguageInfo& info) {
+    info = TLanguageInfo{};
+    info.FileName = path;
+    info.Code = LanguageCodeFromFileName(path);
+    if (info.Code.empty())
+        return false;
+    std::vector<std::string> lines;
+    if (!ReadPoHeader(path, lines))
+        return false;
+    const struct {
+        std::string_view key;
+        std::string* field;
+    } keys[] = {
+        {"Language:", nullptr},
+        {"X-Language-Name:", &info.LanguageName},
+        {"X-Language-Name-Native:", &info.LanguageNameNative},
+        {"X-Country:", &info.Country},
+        {"X-Country-Name:", &info.CountryName},
+        {"X-Translators:", &info.Translators},
+    };
+    for (const std::string& piece : lines) {
+        for (const auto& k : keys) {
+            if (!startsWithAsciiNoCase(piece, k.key))
+                continue;
+            if (k.field)
+                *k.field = trimControlsAndBlanks(std::string_view(piece).substr(k.key.size()));
+            break;
+        }
+    }
+    return true;
+}
+
+bool IsRightToLeftLanguage(const std::string& code) {
+    std::string primary = asciiLower(code);
+    size_t cut = primary.find('-');
+    if (cut == std::string::npos)
+        cut = primary.find('_');
+    if (cut != std::string::npos)
+        primary.resize(cut);
+    return std::find(std::begin(kRightToLeft), std::end(kRightToLeft), primary) != std::end(kRightToLeft);
+}
+
+std::string FindTranslationFile(const std::string& folder, const std::string& code) {
+    // No check of the code: an empty one looks for a name ending in "..po".
+    const std::vector<std::string> found = listFiles(folder, "*." + code + ".po", true);
+    return found.empty() ? std::string() : found.front();
+}
+
+void TLanguages::ApplyLanguage(const std::string& languagesFolder, const std::string& languageCode,
+                               const std::string& biDiCode) {
+    CurrentCode = languageCode.empty() ? "AUTOMATIC" : languageCode;
+    CurrentBiDiCode = biDiCode.empty() ? "AUTO" : biDiCode;
+    TTextDirection direction = TTextDirection::LeftToRight;
+
+    if (sameTextAscii(CurrentCode, "DEFAULT")) {
+        // built-in English texts
+    } else if (sameTextAscii(CurrentCode, "AUTOMATIC")) {
+        std::string code, fallbackCode;
+        if (DetectLanguageCodes(CommandLine(), code, fallbackCode)) {
+            LoadTranslation(languagesFolder, code, fallbackCode);
+            if (IsRightToLeftLanguage(code))
+                direction = TTextDirection::RightToLeft;
+        }
+    } else {
+        LoadTranslation(languagesFolder, CurrentCode, std::string());
+        // The direction follows the code even when no file was found.
+        if (IsRightToLeftLanguage(CurrentCode))
+            direction = TTextDirection::RightToLeft;
+    }
+
+    if (!OnSetTextDirection)
+        return;
+    if (sameTextAscii(CurrentBiDiCode, "AUTO"))
+        OnSetTextDirection(direction);
+    else if (sameTextAscii(CurrentBiDiCode, "LTR"))
+        OnSetTextDirection(TTextDirection::LeftToRight);
+    else if (sameTextAscii(CurrentBiDiCode, "RTL"))
+        OnSetTextDirection(TTextDirection::RightToLeft);
+}
+
+bool TLanguages::LoadTranslation(const std::string& languagesFolder, const std::string& code,
+                                 const std::string& fallbackCode) {
+    std::string file = FindTranslationFile(languagesFolder, code);
+    if (file.empty())
+        file = FindTranslationFile(languagesFolder, fallbackCode);
+    if (!file.empty())
+        UseTranslation(file);
+
+    const std::string toolkitFolder = withTrailingDelimiter(languagesFolder) + "LCLStrConsts/lclstrconsts.";
+    std::string toolkit = toolkitFolder + code + ".po";
+    if (!fileExists(toolkit)) {
+        toolkit = toolkitFolder + fallbackCode + ".po";
+        if (!fileExists(toolkit))
+            toolkit.clear();
+    }
+    if (!toolkit.empty()) {
+        TranslateModuleStrings("LCLStrConsts", toolkit);
+        if (OnToolkitCatalogue)
+            OnToolkitCatalogue(toolkit);
+    }
+    return !file.empty();
+}
+
+void TLanguages::Scan(const std::string& languagesFolder, const std::string& flagsFolder) {
+    Items.clear();
+    for (const std::string& file : listFiles(languagesFolder, "*.po", false)) {
+        TLanguageInfo info;
+        if (!ReadLanguageInfo(file, info))
+            continue;
+        if (!info.Country.empty())
+            info.FlagFileName = withTrailingDelimiter(flagsFolder) + asciiLower(info.Country) + ".png";
+        Items.push_back(std::move(info));
+    }
+    if (Items.size() < 2)
+        return;
+    struct Keyed {
+        std::string language, country, code;
+        size_t index;
+    };
+    std::vector<Keyed> keyed;
+    keyed.reserve(Items.size());
+    for (size_t i = 0; i < Items.size(); ++i)
+        keyed.push_back({unicodeLower(Items[i].LanguageName), unicodeLower(Items[i].CountryName),
+                         unicodeLower(Items[i].Code), i});
+    // std::string compares as unsigned bytes (char_traits<char>::lt), so UTF-8
+    // texts sort by code point and a prefix comes first.
+    std::sort(keyed.begin(), keyed.end(), [](const Keyed& a, const Keyed& b) {
+        if (a.language != b.language)
+            return a.language < b.language;
+        if (a.country != b.country)
+            return a.country < b.country;
+        return a.code < b.code;
+    });
+    std::vector<TLanguageInfo> sorted;
+    sorted.reserve(Items.size());
+    for (const Keyed& k : keyed)
+        sorted.push_back(std::move(Items[k.index]));
+    Items = std::move(sorted);
+}
+
+bool TLanguages::FindLanguage(const std::string& code, TLanguageInfo& info) const {
+    if (sameTextAscii(code, "AUTOMATIC") || sameTextAscii(code, "DEFAULT"))
+        return false;
+    for (const TLanguageInfo& item : Items) {
+        if (sameTextAscii(item.Code, code)) {
+            info = item;
+            return true;
+        }
+    }
+    return false;
+}
+
+std::string TLanguages::GetDisplayName(const TLanguageInfo& info) {
+    if (info.LanguageName.empty())
+        return "[" + info.Code + "]";
+    if (info.LanguageNameNative.empty())
+        return info.LanguageName;
+    return info.LanguageName + " - " + info.LanguageNameNative;
+}
+
+int TLanguages::AddMenuCode(const std::string& code) {
+    MenuCodes.push_back(code);
+    return static_cast<int>(MenuCodes.size()) - 1;
+}
+
+void TLanguages::LanguageItemClick(int tag) {
+    if (tag < 0 || static_cast<size_t>(tag) >= MenuCodes.size())
+        return;
+    if (OnLanguageSelected)
+        OnLanguageSelected(MenuCodes[static_cast<size_t>(tag)]);
+}
+
+TLanguages& Languages() {
+    static TLanguages languages;
+    return languages;
+}
+
+} // namespace dorvane
