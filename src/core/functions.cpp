@@ -269,11 +269,13 @@ bool GetFileInfo(const std::string& fileName, TFileInfo& info) {
     }
 
     TFileInfo result;
-    result.Size = target.Size;
+    const mode_t type = target.Mode & S_IFMT;
+    // A folder's own size here is the space of its entry table, which means
+    // nothing to the user; folders report 0 bytes.
+    result.Size = type == S_IFDIR ? 0 : target.Size;
     result.Modified = UnixTimeToLocal(target.Modified);
     if (target.Born)
         result.Created = UnixTimeToLocal(*target.Born);
-    const mode_t type = target.Mode & S_IFMT;
     if (!(target.Mode & S_IWUSR))
         result.Attributes |= faReadOnly;
     if (isHiddenName(fileName))

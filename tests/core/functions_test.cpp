@@ -223,6 +223,8 @@ TEST_F(FileInfoTest, PlainFileReportsSizeTimeAndNoLetters) {
     EXPECT_TRUE(info.Valid);
     EXPECT_EQ(info.Size, 12345);
     EXPECT_EQ(info.Modified, (TDateTime{2018, 10, 23, 12, 34, 56}));
+    // The birth time is today's (or none where the file system keeps none), never the back-dated write time.
+    EXPECT_NE(info.Created, info.Modified);
     EXPECT_EQ(FileAttributesToString(info.Attributes), "-------");
 }
 
@@ -245,21 +247,23 @@ TEST_F(FileInfoTest, AttributeLettersOfSpecialEntries) {
     struct Case {
         std::string path;
         const char* letters;
+        int64_t size;
     } cases[] = {
-        {readOnly, "R------"},
-        {hidden, "-H-----"},
-        {folder, "----D--"},
-        {folder + "/", "----D--"},
-        {hiddenFolder + "/", "-H--D--"},
-        {folder + "/.", "----D--"},
-        {link, "------L"},
-        {folderLink, "----D-L"},
-        {fifo, "--S----"},
+        {readOnly, "R------", 1},
+        {hidden, "-H-----", 1},
+        {folder, "----D--", 0},
+        {folder + "/", "----D--", 0},
+        {hiddenFolder + "/", "-H--D--", 0},
+        {folder + "/.", "----D--", 0},
+        {link, "------L", 5},
+        {folderLink, "----D-L", 0},
+        {fifo, "--S----", 0},
     };
     for (const auto& c : cases) {
         TFileInfo info;
         ASSERT_TRUE(GetFileInfo(c.path, info)) << c.path;
         EXPECT_EQ(FileAttributesToString(info.Attributes), c.letters) << c.path;
+        EXPECT_EQ(info.Size, c.size) << c.path;
     }
 }
 
