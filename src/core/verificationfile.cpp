@@ -193,6 +193,10 @@ void TVerificationWriter::SaveToFile(const std::string& path) {
     } catch (const std::ios_base::failure&) {
         // Whatever reached the file before the failure stays there.
         throw std::system_error(buffer.error() ? buffer.error() : EIO, std::generic_category(), path);
+    } catch (...) {
+        // Any other failure (a record source that throws) keeps the lines already produced.
+        stream.flush();
+        throw;
     }
     if (!stream)
         throw std::system_error(buffer.error() ? buffer.error() : EIO, std::generic_category(), path);

@@ -199,6 +199,20 @@ TEST(VerificationWriter, FileErrorsCarryThePathAndTheSystemReason) {
     EXPECT_FALSE(std::filesystem::exists(dir.file("bad")));
 }
 
+TEST(VerificationWriter, LinesBeforeAFailingRecordSourceStayInTheFile) {
+    TempDir dir;
+    const std::string target = dir.file("log.sfv");
+    TVerificationWriter w = makeWriter(vfSFV, htNone, false, false, {});
+    w.OnNextFile = [n = 0](THashFile*& record) mutable {
+        if (n++ > 0)
+            throw std::runtime_error("log changed");
+        record = kAbc.get();
+        return true;
+    };
+    EXPECT_THROW(w.SaveToFile(target), std::runtime_error);
+    EXPECT_EQ(ReadFileBytes(target), headerBytes() + "abc.txt 352441c2\r\n");
+}
+
 TEST(VerificationFormat, NamesAndDescriptions) {
     struct Case {
         int format;
