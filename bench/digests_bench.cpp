@@ -1,0 +1,308 @@
+// Speed of each digest through the engine, of the one-pass list, and of the
+// competing library implementations fed the same way, so that the engine's
+// choice of library can be judged side by side in one run.
+//
+// Every benchmark feeds the same 256 KiB piece (it stays in cache) once per
+// iteration; bytes/s is the figure to read. Run with repetitions and compare
+// medians, e.g.
+//   digests_bench --benchmark_repetitions=3 --benchmark_enable_random_interleaving=true
+//                 --benchmark_report_aggregates_only=true
+
+#include <benchmark/benchmark.h>
+
+#include <dlfcn.h>
+
+#include <functional>
+#include <memory>
+#include <random>
+#include <string>
+#include <vector>
+
+#define CRYPTOPP_ENABLE_NAMESPACE_WEAK 1
+#include <cryptopp/crc.h>
+#include <cryptopp/md2.h>
+#include <cryptopp/md4.h>
+#include <cryptopp/md5.h>
+#include <cryptopp/ripemd.h>
+#include <cryptopp/sha.h>
+#include <gcrypt.h>
+#include <nettle/nettle-meta.h>
+#include <openssl/evp.h>
+#include <openssl/provider.h>
+#include <rhash.h>
+#include <zlib.h>
+
+#include "core/digests.h"
+
+using namespace dorvane;
+
+namespace {
+
+constexpr size_t kPiece = 256 * 1024;
+
+const std::vector<uint8_t>& piece() {
+    static const std::vector<uint8_t> bytes = [] {
+        std::vector<uint8_t> b(kPiece);
+        std::mt19937 gen(1);
+        for (uint8_t& c : b)
+            c = static_cast<uint8_t>(gen());
+        return b;
+    }();
+    return bytes;
+}
+
+// One library implementation: start, feed, finish. A null object means the
+// implementation is not available on this machine.
+struct Feeder {
+    virtual ~Feeder() = default;
+    virtual void init() = 0;
+    virtual void update(const uint8_t* p, size_t n) = 0;
+    virtual void final() = 0;
+};
+
+void runFeeder(benchmark::State& state, const std::function<std::unique_ptr<Feeder>()>& make) {
+    std::unique_ptr<Feeder> f = make();
+    if (!f) {
+        state.SkipWithError("not available here");
+        return;
+    }
+    const uint8_t* p = piece().data();
+    f->init();
+    for (auto _ : state) {
+        f->update(p, kPiece);
+        benchmark::ClobberMemory();
+    }
+    f->final();
+    state.SetBytesProcessed(static_cast<int64_t>(state.iterations()) * static_cast<int64_t>(kPiece));
+}
+
+// --- the engine -------------------------------------------------------------
+
+void engineAlgorithm(benchmark::State& state, THashType type) {
+    auto algorithm = TDigestAlgorithm::CreateByType(type);
+    const uint8_t* p = piece().data();
+    algorithm->Init();
+    for (auto _ : state) {
+        algorithm->Update(p, kPiece);
+        benchmark::ClobberMemory();
+    }
+    algorithm->Final();
+    benchmark::DoNotOptimize(algorithm->DigestHex());
+    state.SetBytesProcessed(static_cast<int64_t>(state.iterations()) * static_cast<int64_t>(kPiece));
+}
+
+void engineList(benchmark::State& state, THashTypes types) {
+    TDigestAlgorithmList list;
+    const uint8_t* p = piece().data();
+    list.Init(types);
+    for (auto _ : state) {
+        list.Update(p, kPiece);
+        benchmark::ClobberMemory();
+    }
+    list.Final();
+    state.SetBytesProcessed(static_cast<int64_t>(state.iterations()) * static_cast<int64_t>(kPiece));
+}
+
+// --- libraries --------------------------------------------------------------
+
+struct ZlibCrc final : Feeder {
+    uLong crc = 0;
+    void init() override { crc = 0; }
+    void update(const uint8_t* p, size_t n) override { crc = crc32_z(crc, p, n); }
+    void final() override { benchmark::DoNotOptimize(crc); }
+};
+
+template <class H>
+struct CryptoppFeeder final : Feeder {
+    H h;
+    uint8_t out[H::DIGESTSIZE];
+    void init() override { h.Restart(); }
+    void update(const uint8_t* p, size_t n) override { h.Update(p, n); }
+    void final() override { h.Final(out); }
+};
+
+struct NettleFeeder final : Feeder {
+    explicit NettleFeeder(const nettle_hash* h) : hash(h), ctx(h->context_size) {}
+    const nettle_hash* hash;
+    std::vector<uint8_t> ctx;
+    uint8_t out[64];
+    void init() override { hash->init(ctx.data()); }
+    void update(const uint8_t* p, size_t n) override { hash->update(ctx.data(), n, p); }
+    void final() override { hash->digest(ctx.data(), hash->digest_size, out); }
+};
+
+void initGcrypt() {
+    static const bool done = [] {
+        gcry_check_version(nullptr);
+        if (!gcry_control(GCRYCTL_INITIALIZATION_FINISHED_P)) {
+            gcry_control(GCRYCTL_DISABLE_SECMEM, 0);
+            gcry_control(GCRYCTL_INITIALIZATION_FINISHED, 0);
+        }
+        return true;
+    }();
+    (void)done;
+}
+
+struct GcryptFeeder final : Feeder {
+    explicit GcryptFeeder(int a) : algo(a) { gcry_md_open(&hd, algo, 0); }
+    ~GcryptFeeder() override { gcry_md_close(hd); }
+    int algo;
+    gcry_md_hd_t hd = nullptr;
+    void init() override { gcry_md_reset(hd); }
+    void update(const uint8_t* p, size_t n) override { gcry_md_write(hd, p, n); }
+    void final() override { benchmark::DoNotOptimize(gcry_md_read(hd, algo)); }
+};
+std::unique_ptr<Feeder> gcrypt(int algo) {
+    initGcrypt();
+    auto f = std::make_unique<GcryptFeeder>(algo);
+    return f->hd ? std::move(f) : nullptr;
+}
+
+// MD4 lives in OpenSSL's legacy provider; loading any provider by hand means
+// the default one must be loaded by hand as well.
+void loadOpenSslProviders() {
+    static const bool done = [] {
+        OSSL_PROVIDER_load(nullptr, "legacy");
+        OSSL_PROVIDER_load(nullptr, "default");
+        return true;
+    }();
+    (void)done;
+}
+
+struct EvpFeeder final : Feeder {
+    EvpFeeder(EVP_MD* m) : md(m), ctx(EVP_MD_CTX_new()) {}
+    ~EvpFeeder() override {
+        EVP_MD_CTX_free(ctx);
+        EVP_MD_free(md);
+    }
+    EVP_MD* md;
+    EVP_MD_CTX* ctx;
+    uint8_t out[EVP_MAX_MD_SIZE];
+    void init() override { EVP_DigestInit_ex(ctx, md, nullptr); }
+    void update(const uint8_t* p, size_t n) override { EVP_DigestUpdate(ctx, p, n); }
+    void final() override { EVP_DigestFinal_ex(ctx, out, nullptr); }
+};
+std::unique_ptr<Feeder> openssl(const char* name) {
+    loadOpenSslProviders();
+    EVP_MD* md = EVP_MD_fetch(nullptr, name, nullptr);
+    return md ? std::make_unique<EvpFeeder>(md) : nullptr;
+}
+
+// librhash and libdeflate are loaded at run time: only this benchmark uses
+// them, as yardsticks.
+struct RhashApi {
+    decltype(&rhash_library_init) libraryInit = nullptr;
+    decltype(&rhash_init) init = nullptr;
+    decltype(&rhash_update) update = nullptr;
+    decltype(&rhash_final) final = nullptr;
+    decltype(&rhash_reset) reset = nullptr;
+    decltype(&rhash_free) free = nullptr;
+};
+const RhashApi* rhashApi() {
+    static const RhashApi* api = []() -> const RhashApi* {
+        void* lib = dlopen("librhash.so.0", RTLD_NOW);
+        if (!lib)
+            return nullptr;
+        static RhashApi a;
+        a.libraryInit = reinterpret_cast<decltype(a.libraryInit)>(dlsym(lib, "rhash_library_init"));
+        a.init = reinterpret_cast<decltype(a.init)>(dlsym(lib, "rhash_init"));
+        a.update = reinterpret_cast<decltype(a.update)>(dlsym(lib, "rhash_update"));
+        a.final = reinterpret_cast<decltype(a.final)>(dlsym(lib, "rhash_final"));
+        a.reset = reinterpret_cast<decltype(a.reset)>(dlsym(lib, "rhash_reset"));
+        a.free = reinterpret_cast<decltype(a.free)>(dlsym(lib, "rhash_free"));
+        if (!a.libraryInit || !a.init || !a.update || !a.final || !a.reset || !a.free)
+            return nullptr;
+        a.libraryInit();
+        return &a;
+    }();
+    return api;
+}
+
+struct RhashFeeder final : Feeder {
+    RhashFeeder(const RhashApi* a, unsigned id) : api(a), ctx(a->init(id)) {}
+    ~RhashFeeder() override { api->free(ctx); }
+    const RhashApi* api;
+    rhash ctx;
+    unsigned char out[64];
+    void init() override { api->reset(ctx); }
+    void update(const uint8_t* p, size_t n) override { api->update(ctx, p, n); }
+    void final() override { api->final(ctx, out); }
+};
+std::unique_ptr<Feeder> rhashLib(unsigned id) {
+    const RhashApi* api = rhashApi();
+    return api ? std::make_unique<RhashFeeder>(api, id) : nullptr;
+}
+
+using DeflateCrc32 = uint32_t (*)(uint32_t, const void*, size_t);
+struct DeflateFeeder final : Feeder {
+    explicit DeflateFeeder(DeflateCrc32 f) : fn(f) {}
+    DeflateCrc32 fn;
+    uint32_t crc = 0;
+    void init() override { crc = 0; }
+    void update(const uint8_t* p, size_t n) override { crc = fn(crc, p, n); }
+    void final() override { benchmark::DoNotOptimize(crc); }
+};
+std::unique_ptr<Feeder> libdeflate() {
+    void* lib = dlopen("libdeflate.so.0", RTLD_NOW);
+    auto fn = lib ? reinterpret_cast<DeflateCrc32>(dlsym(lib, "libdeflate_crc32")) : nullptr;
+    return fn ? std::make_unique<DeflateFeeder>(fn) : nullptr;
+}
+
+template <class H>
+std::unique_ptr<Feeder> cryptopp() {
+    return std::make_unique<CryptoppFeeder<H>>();
+}
+std::unique_ptr<Feeder> nettle(const nettle_hash* h) { return std::make_unique<NettleFeeder>(h); }
+
+void registerAll() {
+    for (int t = htFirst; t <= htLast; ++t) {
+        const auto type = static_cast<THashType>(t);
+        benchmark::RegisterBenchmark(("engine/" + HashTypeToName(t)).c_str(), engineAlgorithm, type);
+    }
+    benchmark::RegisterBenchmark("engine/list/all ten", engineList, DefaultHashTypes());
+    benchmark::RegisterBenchmark(
+        "engine/list/eight", engineList,
+        THashTypes{htCRC32, htMD4, htMD5, htSHA1, htSHA256, htSHA512, htRIPEMD160, htED2K});
+
+    const struct {
+        const char* name;
+        std::function<std::unique_ptr<Feeder>()> make;
+    } libraries[] = {
+        {"lib/CRC32/zlib", [] { return std::make_unique<ZlibCrc>(); }},
+        {"lib/CRC32/libdeflate", [] { return libdeflate(); }},
+        {"lib/CRC32/libgcrypt", [] { return gcrypt(GCRY_MD_CRC32); }},
+        {"lib/CRC32/librhash", [] { return rhashLib(RHASH_CRC32); }},
+        {"lib/MD2/nettle", [] { return nettle(&nettle_md2); }},
+        {"lib/MD2/Crypto++", [] { return cryptopp<CryptoPP::Weak::MD2>(); }},
+        {"lib/MD4/nettle", [] { return nettle(&nettle_md4); }},
+        {"lib/MD4/OpenSSL", [] { return openssl("MD4"); }},
+        {"lib/MD4/libgcrypt", [] { return gcrypt(GCRY_MD_MD4); }},
+        {"lib/MD4/Crypto++", [] { return cryptopp<CryptoPP::Weak::MD4>(); }},
+        {"lib/MD4/librhash", [] { return rhashLib(RHASH_MD4); }},
+        {"lib/MD5/OpenSSL", [] { return openssl("MD5"); }},
+        {"lib/MD5/librhash", [] { return rhashLib(RHASH_MD5); }},
+        {"lib/MD5/Crypto++", [] { return cryptopp<CryptoPP::Weak::MD5>(); }},
+        {"lib/MD5/nettle", [] { return nettle(&nettle_md5); }},
+        {"lib/MD5/libgcrypt", [] { return gcrypt(GCRY_MD_MD5); }},
+        {"lib/SHA1/OpenSSL", [] { return openssl("SHA1"); }},
+        {"lib/SHA1/Crypto++", [] { return cryptopp<CryptoPP::SHA1>(); }},
+        {"lib/SHA1/libgcrypt", [] { return gcrypt(GCRY_MD_SHA1); }},
+        {"lib/SHA256/OpenSSL", [] { return openssl("SHA256"); }},
+        {"lib/SHA256/Crypto++", [] { return cryptopp<CryptoPP::SHA256>(); }},
+        {"lib/SHA256/libgcrypt", [] { return gcrypt(GCRY_MD_SHA256); }},
+        {"lib/SHA512/OpenSSL", [] { return openssl("SHA512"); }},
+        {"lib/SHA512/libgcrypt", [] { return gcrypt(GCRY_MD_SHA512); }},
+        {"lib/SHA512/Crypto++", [] { return cryptopp<CryptoPP::SHA512>(); }},
+        {"lib/RipeMD128/Crypto++", [] { return cryptopp<CryptoPP::RIPEMD128>(); }},
+        {"lib/RipeMD160/libgcrypt", [] { return gcrypt(GCRY_MD_RMD160); }},
+        {"lib/RipeMD160/librhash", [] { return rhashLib(RHASH_RIPEMD160); }},
+        {"lib/RipeMD160/OpenSSL", [] { return openssl("RIPEMD160"); }},
+        {"lib/ED2K/librhash", [] { return rhashLib(RHASH_ED2K); }},
+    };
+    for (const auto& l : libraries)
+        benchmark::RegisterBenchmark(l.name, runFeeder, l.make);
+}
+
+const bool registered = (registerAll(), true);
+
+} // namespace
