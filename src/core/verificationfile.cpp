@@ -182,6 +182,9 @@ void TVerificationWriter::SaveToFile(const std::string& path) {
     // A name cut short at a zero byte would create some other file.
     if (const size_t zero = path.find('\0'); zero != std::string::npos)
         throw std::system_error(EINVAL, std::generic_category(), path.substr(0, zero));
+    // An unsupported format is refused before the target is opened, so that an
+    // existing file of that name is not emptied by a save that cannot succeed.
+    (void)HeaderLine();
     TFileHandle file(::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666));
     if (file.get() < 0)
         throw std::system_error(errno, std::generic_category(), path);

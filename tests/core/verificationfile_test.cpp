@@ -155,10 +155,10 @@ TEST(VerificationWriter, HeaderCarriesTheLocaleDateByDefault) {
     EXPECT_TRUE(header == prefix + before || header == prefix + after) << header;
 }
 
-TEST(VerificationWriter, UnsupportedFormatLeavesAnEmptyFile) {
+TEST(VerificationWriter, UnsupportedFormatLeavesAnExistingFileAlone) {
     TempDir dir;
     for (int format : {int(vfNone), vfLast + 1, -1}) {
-        const std::string target = dir.write("log.txt", "old content that must go");
+        const std::string target = dir.write("log.txt", "old content that must stay");
         TVerificationWriter w = makeWriter(format, htNone, false, false, {kAbc});
         try {
             w.SaveToFile(target);
@@ -166,8 +166,10 @@ TEST(VerificationWriter, UnsupportedFormatLeavesAnEmptyFile) {
         } catch (const ETVerificationError& e) {
             EXPECT_EQ(std::string(e.what()), "Not supported verification format (" + std::to_string(format) + ")");
         }
-        EXPECT_TRUE(std::filesystem::exists(target));
-        EXPECT_EQ(std::filesystem::file_size(target), 0u);
+        EXPECT_EQ(ReadFileBytes(target), "old content that must stay");
+        EXPECT_FALSE(std::filesystem::exists(dir.file("new.txt")));
+        EXPECT_THROW(w.SaveToFile(dir.file("new.txt")), ETVerificationError);
+        EXPECT_FALSE(std::filesystem::exists(dir.file("new.txt")));
         EXPECT_THROW(w.FileLine(*kAbc), ETVerificationError);
     }
 }
