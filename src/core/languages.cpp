@@ -77,8 +77,10 @@ std::vector<std::string> listFiles(const std::string& folder, std::string_view m
     for (; it != fs::directory_iterator(); it.increment(ec)) {
         if (ec)
             break;
+        // Regular files and links to them only: a pipe named like a catalogue
+        // would block the reader.
         std::error_code typeError;
-        if (it->is_directory(typeError))
+        if (!it->is_regular_file(typeError))
             continue;
         if (!matchesMask(it->path().filename().string(), mask))
             continue;
@@ -91,7 +93,7 @@ std::vector<std::string> listFiles(const std::string& folder, std::string_view m
 
 bool fileExists(const std::string& path) {
     std::error_code ec;
-    return fs::exists(path, ec) && !fs::is_directory(path, ec);
+    return fs::is_regular_file(path, ec);
 }
 
 std::string withTrailingDelimiter(const std::string& folder) {

@@ -83,7 +83,11 @@ std::string FormatMessage(std::string_view pattern, std::initializer_list<std::s
             ++digitsEnd;
         size_t argIndex = nextArg;
         if (digitsEnd > j && digitsEnd < pattern.size() && pattern[digitsEnd] == ':') {
-            argIndex = std::stoul(std::string(pattern.substr(j, digitsEnd - j)));
+            // Patterns come from translation catalogues: an index too large for
+            // any argument list must not overflow, it just names no argument.
+            argIndex = 0;
+            for (size_t k = j; k < digitsEnd; ++k)
+                argIndex = std::min<size_t>(argIndex * 10 + static_cast<size_t>(pattern[k] - '0'), argv.size());
             j = digitsEnd + 1;
         }
         while (j < pattern.size() && std::string_view("-.0123456789").find(pattern[j]) != std::string_view::npos)

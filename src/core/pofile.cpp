@@ -44,7 +44,8 @@ std::string_view quotedText(std::string_view line, size_t from) {
 
 bool fileExists(const std::string& fileName) {
     std::error_code ec;
-    return !fileName.empty() && std::filesystem::exists(fileName, ec) && !std::filesystem::is_directory(fileName, ec);
+    // Only regular files (or links to them): reading a pipe or device would block.
+    return !fileName.empty() && std::filesystem::is_regular_file(fileName, ec);
 }
 
 std::string readWholeFile(const std::string& fileName) {
@@ -388,7 +389,7 @@ void TPOFile::ReadFromText(std::string_view input) {
             if (!entry.field)
                 continue;
             if (!charsetDone && entry.field == &entry.item.Translation && entry.hasMsgid &&
-                entry.item.Original.empty() && entry.identifier.empty()) {
+                entry.item.Original.empty()) {
                 const std::string charset = charsetOfLine(line);
                 if (!charset.empty()) {
                     charsetDone = true;
@@ -531,7 +532,7 @@ std::string PropertyKey(std::string_view formClass, std::string_view component, 
         key += '.';
         key += collection;
         key += '[';
-        key += std::to_string(collectionIndex < 0 ? 0 : collectionIndex);
+        key += std::to_string(collectionIndex);
         key += ']';
     }
     key += '.';

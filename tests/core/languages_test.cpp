@@ -8,6 +8,7 @@
 #include <algorithm>
 #include <cstdlib>
 #include <optional>
+#include <sys/stat.h>
 
 using namespace dorvane;
 
@@ -130,6 +131,8 @@ TEST(TLanguages, ScanSortsAndSkips) {
     dir.write("Languages/readme.txt", languageHeader("Text", "", ""));
     dir.write("Languages/folder.ro.po/inner.ro.po", languageHeader("Romanian", "", ""));
     dir.write("Languages/LCLStrConsts/lclstrconsts.de.po", languageHeader("Toolkit", "", ""));
+    // A pipe named like a catalogue is no file to read (reading it would block).
+    ASSERT_EQ(mkfifo(dir.file("Languages/pipe.zz.po").c_str(), 0600), 0);
 
     TLanguages languages;
     languages.Scan(folder, dir.file("Languages/Flags"));
@@ -189,6 +192,7 @@ TEST(FindTranslationFile, MaskWithoutCase) {
     const std::string de = dir.write("X.DE.PO", "");
     dir.write("fr.po", "");
     dir.write("sub/c.it.po", "");
+    ASSERT_EQ(mkfifo(dir.file("pipe.it.po").c_str(), 0600), 0);
     const std::string odd = dir.write("odd..po", "");
     const std::string folder = dir.path().string();
 

@@ -66,6 +66,33 @@ TEST(CompareFormatArgs, Table) {
         EXPECT_EQ(CompareFormatArgs(c.original, c.translation), c.agree) << c.original << " | " << c.translation;
 }
 
+// Translated patterns come from catalogues and are filled by FormatMessage.
+TEST(FormatMessage, TranslatedPatterns) {
+    const struct {
+        const char* pattern;
+        std::vector<std::string_view> args;
+        const char* expected;
+    } cases[] = {
+        {"%s Bytes", {"1,024"}, "1,024 Bytes"},
+        {"Ergebnis: %d von %d", {"2", "3"}, "Ergebnis: 2 von 3"},
+        {"%1:s vor %0:s", {"a", "b"}, "b vor a"},
+        {"%-5.2d|", {"7"}, "7|"},
+        {"100%% sicher", {}, "100% sicher"},
+        {"%99999999999999999999999:s!", {"a"}, "!"}, // an index beyond any argument names none
+        {"%s und %s", {"x"}, "x und "},
+        {"Ende %", {"x"}, "Ende %"},
+    };
+    for (const auto& c : cases) {
+        std::string result;
+        switch (c.args.size()) {
+        case 0: result = FormatMessage(c.pattern, {}); break;
+        case 1: result = FormatMessage(c.pattern, {c.args[0]}); break;
+        default: result = FormatMessage(c.pattern, {c.args[0], c.args[1]}); break;
+        }
+        EXPECT_EQ(result, c.expected) << c.pattern;
+    }
+}
+
 TEST(TPOFile, LookupRules) {
     const TPOFile po(kData + "entries.po");
     const struct {
