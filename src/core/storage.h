@@ -20,7 +20,8 @@ TStorageKind GetStorageKind();
 std::string GetStoragePath();
 /// GetStoragePath() + "Settings.ini".
 std::string GetSettingsFileName();
-/// Folder of the running executable, ending in "/". SetProgramPath overrides it (tests).
+/// Folder of the running executable, ending in "/". SetProgramPath overrides it (tests);
+/// an empty path goes back to the executable's folder.
 std::string GetProgramPath();
 void SetProgramPath(const std::string& path);
 /// Per-user (5) and all-users (0x2E) configuration folders, ending in "/"; empty when unknown.
