@@ -142,6 +142,10 @@ public:
     QString StatusPanelText(int panel) const;
     void StatusBarClick(int panel);
     void StatusBarMouseMove(int panel);
+    /// The hint of the control under the mouse; shown in the last panel when it changes.
+    void SetApplicationHint(const QString& hint);
+    /// Supplies the log entries to the verification writer, in order.
+    bool NextLogItem(dorvane::THashFile*& item);
     /// Handlers of the language menu.
     void OnLanguageSelected(const std::string& langCode);
     void OnHowToTranslate();
@@ -196,7 +200,8 @@ private:
     int m_messagesState = 0;
     int m_saveLogIndex = 0;
     bool m_shownOnce = false;
+    QString m_applicationHint;
     QTimer* m_timerSpeed = nullptr;
-    std::array<QWidget*, 6> m_statusPanels{};
+    std::array<QLabel*, 6> m_statusPanels{};
     std::array<QIcon, siSmallImageCount> m_smallIcons;
 };

@@ -2,7 +2,9 @@
 // Window texts: after setupUi, every translatable text of a window is looked up
 // in the installed catalogue under FORMCLASS.COMPONENT.PROPERTY.
 
+#include <QHash>
 #include <QString>
+#include <QTranslator>
 
 class QWidget;
 
@@ -11,3 +13,24 @@ class QWidget;
 /// and menu titles (CAPTION), tool tips (HINT), line edit texts (TEXT) and
 /// list column captions (COLUMNS[i].CAPTION). formClass is e.g. "TFormCompare".
 void TranslateForm(QWidget* form, const QString& formClass);
+
+/// The catalogue's translation of one window text that is not a property of an
+/// object (a file dialog's title, say); english when there is none.
+QString TranslateWindowText(const QString& formClass, const QString& component, const QString& property,
+                            const QString& english);
+
+/// Translates Qt's own standard texts (buttons, file and message dialogs) from
+/// the toolkit catalogue beside the program: a text is looked up by its English
+/// wording, keyboard accelerators ("&") ignored on both sides.
+class TToolkitTranslator : public QTranslator {
+public:
+    using QTranslator::QTranslator;
+    /// Reads the catalogue; false when it holds nothing usable.
+    bool Load(const QString& fileName);
+    bool isEmpty() const override { return m_texts.isEmpty(); }
+    QString translate(const char* context, const char* sourceText, const char* disambiguation = nullptr,
+                      int n = -1) const override;
+
+private:
+    QHash<QString, QString> m_texts; // English without accelerators -> translation
+};

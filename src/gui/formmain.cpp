@@ -1,0 +1,1015 @@
+#include "formmain.h"
+
+#include <QApplication>
+#include <QCheckBox>
+#include <QClipboard>
+#include <QCloseEvent>
+#include <QDragEnterEvent>
+#include <QDropEvent>
+#include <QFontDatabase>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QMenu>
+#include <QMimeData>
+#include <QMouseEvent>
+#include <QPainter>
+#include <QScreen>
+#include <QStatusBar>
+#include <QStatusTipEvent>
+#include <QStyledItemDelegate>
+#include <QTimer>
+#include <QToolButton>
+#include <QWindow>
+#include <chrono>
+#include <filesystem>
+
+#include "core/exporttext.h"
+#include "core/folderwalk.h"
+#include "core/languages.h"
+#include "core/mainwindowlogic.h"
+#include "core/pofile.h"
+#include "core/settings.h"
+#include "core/storage.h"
+#include "core/verificationfile.h"
+#include "dialoghooks.h"
+#include "formabout.h"
+#include "formcompare.h"
+#include "formcomparefiles.h"
+#include "formlogviewer.h"
+#include "forms.h"
+#include "formsavelog.h"
+#include "formsettings.h"
+#include "formtext.h"
+#include "icons.h"
+#include "languagemenu.h"
+#include "locationtracker.h"
+#include "translator.h"
+#include "ui_formmain.h"
+
+using namespace dorvane;
+
+namespace {
+
+const TMessageText sStatusFinished("fmain", "sStatusFinished", "Finished");
+const TMessageText sStatusError("fmain", "sStatusError", "Error");
+const TMessageText sStatusCancelled("fmain", "sStatusCancelled", "Cancelled");
+const TMessageText sStatusWorking("fmain", "sStatusWorking", "Working...");
+const TMessageText sStatusLogCleared("fmain", "sStatusLogCleared", "Log cleared");
+const TMessageText sStatusMessagesCleared("fmain", "sStatusMessagesCleared", "Messages cleared");
+const TMessageText sErrorOccurred("fmain", "sErrorOccurred", "An error has occurred.");
+const TMessageText sHashCoppied("fmain", "sHashCoppied", "copied");
+const TMessageText sTextHashed("fmain", "sTextHashed", "Text hashed");
+const TMessageText sFileNotFound("fmain", "sFileNotFound", "File not found");
+const TMessageText sFileCancelled("fmain", "sFileCancelled", "File cancelled");
+const TMessageText sHashesOfFilesDontMatch("fmain", "sHashesOfFilesDontMatch", "Hashes of files do not match");
+const TMessageText sLogFileSaved("fmain", "sLogFileSaved", "Log file saved");
+const TMessageText sFailedToSaveLog("fmain", "sFailedToSaveLog", "Failed to save the log:");
+
+QString qs(const std::string& s) { return QString::fromStdString(s); }
+QString qs(const TMessageText& t) { return QString::fromStdString(t.text()); }
+
+constexpr int kMessageKindRole = Qt::UserRole + 1;
+constexpr int kStatusPanelWidths[] = {30, 30, 70, 100, 50, 50};
+
+// Posts the worker's notices into the window's event queue: asynchronous and
+// in order. A notice still queued when the window goes away is deleted by Qt
+// together with its payload.
+class TWindowNoticeSink : public INoticeSink {
+public:
+    explicit TWindowNoticeSink(QObject* receiver) : m_receiver(receiver) {}
+    void Post(THashingNotice notice) override {
+        QCoreApplication::postEvent(m_receiver, new THashingNoticeEvent(std::move(notice)));
+    }
+
+private:
+    QObject* m_receiver;
+};
+
+// Lines of the messages list: the kind's background over the full width, the
+// text at the top-left corner without margin, whatever the selection.
+class TMessageLineDelegate : public QStyledItemDelegate {
+public:
+    using QStyledItemDelegate::QStyledItemDelegate;
+    void paint(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const override {
+        const int kind = index.data(kMessageKindRole).toInt();
+        QColor background = option.palette.color(QPalette::Base);
+        if (kind == mkWarning)
+            background = QColor(255, 223, 102);
+        else if (kind == mkError)
+            background = QColor(255, 154, 154);
+        painter->save();
+        painter->fillRect(option.rect, background);
+        painter->setPen(option.palette.color(QPalette::WindowText));
+        painter->setFont(option.font);
+        painter->drawText(option.rect, Qt::AlignLeft | Qt::AlignTop | Qt::TextSingleLine,
+                          index.data(Qt::DisplayRole).toString());
+        painter->restore();
+    }
+    QSize sizeHint(const QStyleOptionViewItem& option, const QModelIndex& index) const override {
+        const QFontMetrics metrics(option.font);
+        return {metrics.horizontalAdvance(index.data(Qt::DisplayRole).toString()), metrics.height() + 1};
+    }
+};
+
+double steadySeconds() {
+    using namespace std::chrono;
+    return duration<double>(steady_clock::now().time_since_epoch()).count();
+}
+
+// Restores the normal cursor however the block is left.
+struct TBusyCursor {
+    TBusyCursor() { QApplication::setOverrideCursor(Qt::WaitCursor); }
+    ~TBusyCursor() { QApplication::restoreOverrideCursor(); }
+    TBusyCursor(const TBusyCursor&) = delete;
+    TBusyCursor& operator=(const TBusyCursor&) = delete;
+};
+
+} // namespace
+
+TFormMain::TFormMain(QWidget* parent) : QMainWindow(parent), ui(std::make_unique<Ui::TFormMain>()) {
+    ui->setupUi(this);
+    for (int i = 0; i < siSmallImageCount; ++i)
+        m_smallIcons[static_cast<size_t>(i)] = ProgramIcon(i);
+    BindActions();
+    BuildStatusBar();
+    TranslateForm(this, "TFormMain");
+    FormCreate();
+}
+
+TFormMain::~TFormMain() {
+    // The worker may still be filling the newest log entry: stop it and wait
+    // for it before anything it could touch goes away.
+    if (m_hashingThread) {
+        m_hashingThread->DetachWindow();
+        m_hashingThread->Terminate();
+        m_hashingThread.reset();
+    }
+    Languages().OnLanguageSelected = nullptr;
+    Languages().OnHowToTranslate = nullptr;
+}
+
+void TFormMain::BindActions() {
+    setWindowIcon(ApplicationIcon());
+    const std::pair<QAction*, int> pictures[] = {
+        {ui->ActionAddFiles, siAddFiles},       {ui->ActionAddFolder, siAddFolder},
+        {ui->ActionTextHash, siHashText},       {ui->ActionSettings, siSettings},
+        {ui->ActionExit, siExit},               {ui->ActionRehashFile, siRehash},
+        {ui->ActionViewLog, siViewLog},         {ui->ActionSaveLog, siSaveLog},
+        {ui->ActionClearLog, siClearLog},       {ui->ActionToggleMessages, siToggleMessages},
+        {ui->ActionCopyMessages, siCopy},       {ui->ActionClearMessages, siClearMessages},
+        {ui->ActionSkip, siSkip},               {ui->ActionCancel, siCancel},
+        {ui->ActionExportToClipboard, siExport}, {ui->ActionHelp, siHelp},
+        {ui->ActionForum, siForum},             {ui->ActionHistory, siHistory},
+        {ui->ActionCopyrights, siCopyrights},   {ui->ActionAbout, siAbout},
+    };
+    for (const auto& [action, index] : pictures)
+        action->setIcon(m_smallIcons[static_cast<size_t>(index)]);
+
+    // Ctrl with the equals/plus key, wherever the layout puts it.
+    ui->ActionSelectAll->setShortcuts({QKeySequence("Ctrl+="), QKeySequence("Ctrl++")});
+    ui->ActionSelectNone->setShortcuts({QKeySequence("Ctrl+-")});
+    // Actions that are only in menus still answer their shortcuts in the window.
+    addActions(findChildren<QAction*>(QString(), Qt::FindDirectChildrenOnly));
+
+    ui->SB_Rehash->setDefaultAction(ui->ActionRehashFile);
+    ui->SB_Rehash->setIconSize(QSize(16, 16));
+
+    auto run = [this](QAction* action, void (TFormMain::*handler)()) {
+        connect(action, &QAction::triggered, this, handler);
+    };
+    run(ui->ActionAddFiles, &TFormMain::ActionAddFilesExecute);
+    run(ui->ActionAddFolder, &TFormMain::ActionAddFolderExecute);
+    run(ui->ActionTextHash, &TFormMain::ActionTextHashExecute);
+    run(ui->ActionSettings, &TFormMain::ActionSettingsExecute);
+    run(ui->ActionRehashFile, &TFormMain::ActionRehashFileExecute);
+    run(ui->ActionViewLog, &TFormMain::ActionViewLogExecute);
+    run(ui->ActionSaveLog, &TFormMain::ActionSaveLogExecute);
+    run(ui->ActionClearLog, &TFormMain::ActionClearLogExecute);
+    run(ui->ActionToggleMessages, &TFormMain::ActionToggleMessagesExecute);
+    run(ui->ActionCopyMessages, &TFormMain::ActionCopyMessagesExecute);
+    run(ui->ActionClearMessages, &TFormMain::ActionClearMessagesExecute);
+    run(ui->ActionSkip, &TFormMain::ActionSkipExecute);
+    run(ui->ActionCancel, &TFormMain::ActionCancelExecute);
+    run(ui->ActionExportToClipboard, &TFormMain::ActionExportToClipboardExecute);
+    run(ui->ActionAbout, &TFormMain::ActionAboutExecute);
+    connect(ui->ActionExit, &QAction::triggered, this, &QWidget::close);
+    connect(ui->ActionSelectAll, &QAction::triggered, this, [this] {
+        SelectAllHashTypes(true);
+        UpdateWorkerHashTypes();
+    });
+    connect(ui->ActionSelectNone, &QAction::triggered, this, [this] {
+        SelectAllHashTypes(false);
+        UpdateWorkerHashTypes();
+    });
+    connect(ui->ActionHelp, &QAction::triggered, this, [this] { ShellOpen(qs(WebPageUrl("/wiki/Dorvane")), this); });
+    connect(ui->ActionForum, &QAction::triggered, this, [this] { ShellOpen(qs(WebPageUrl("/forum/")), this); });
+    connect(ui->ActionHistory, &QAction::triggered, this,
+            [this] { ShellOpen(qs(GetProgramPath() + "History.txt"), this); });
+    connect(ui->ActionCopyrights, &QAction::triggered, this,
+            [this] { ShellOpen(qs(GetProgramPath() + "Copyrights.txt"), this); });
+
+    // Popup menus of the hash type boxes and of the messages list.
+    auto* hashTypesMenu = new QMenu(this);
+    hashTypesMenu->setObjectName("PopupMenu_HashTypes");
+    hashTypesMenu->addAction(ui->ActionSelectAll);
+    hashTypesMenu->addAction(ui->ActionSelectNone);
+    auto* messagesMenu = new QMenu(this);
+    messagesMenu->setObjectName("PopupMenu_Messages");
+    messagesMenu->addAction(ui->ActionCopyMessages);
+    messagesMenu->addAction(ui->ActionClearMessages);
+    connect(ui->ListBox_Messages, &QWidget::customContextMenuRequested, this, [this, messagesMenu](const QPoint& p) {
+        messagesMenu->popup(ui->ListBox_Messages->viewport()->mapToGlobal(p));
+    });
+
+    // The intro banners lie over the path box until the first path is added.
+    QPalette navy = ui->Panel_DragAndDrop->palette();
+    navy.setColor(QPalette::WindowText, QColor(0, 0, 128));
+    for (QLabel* banner : {ui->Panel_DragAndDrop, ui->Panel_HoldControl}) {
+        banner->setPalette(navy);
+        QFont font = banner->font();
+        font.setPixelSize(banner == ui->Panel_DragAndDrop ? 19 : 13);
+        banner->setFont(font);
+    }
+    ui->Panel_Intro->raise();
+
+    ui->EditFile->installEventFilter(this);
+    ui->ListBox_Messages->setItemDelegate(new TMessageLineDelegate(ui->ListBox_Messages));
+    ui->ListBox_Messages->setHorizontalScrollBarPolicy(Qt::ScrollBarAsNeeded);
+
+    BuildHashRows();
+    for (int type = htFirst; type <= htLast; ++type) {
+        const THashRow& row = m_hashRows[static_cast<size_t>(type)];
+        connect(row.CheckBox, &QWidget::customContextMenuRequested, this, [row, hashTypesMenu](const QPoint& p) {
+            hashTypesMenu->popup(row.CheckBox->mapToGlobal(p));
+        });
+    }
+}
+
+void TFormMain::BuildHashRows() {
+    QFont digestFont = QFontDatabase::systemFont(QFontDatabase::FixedFont);
+    digestFont.setPixelSize(13);
+    for (int type = htFirst; type <= htLast; ++type) {
+        const QString suffix = qs(HashTypeControlSuffix(static_cast<THashType>(type)));
+        THashRow& row = m_hashRows[static_cast<size_t>(type)];
+        row.Edit = findChild<QLineEdit*>("Edit" + suffix);
+        row.CheckBox = findChild<QCheckBox*>("CheckBox" + suffix);
+        row.CopyButton = findChild<QToolButton*>("SB_Copy" + suffix);
+        row.CompareButton = findChild<QToolButton*>("SB_Compare" + suffix);
+        row.SelectButton = findChild<QToolButton*>("SB_Select" + suffix);
+        Q_ASSERT(row.Edit && row.CheckBox && row.CopyButton && row.CompareButton && row.SelectButton);
+
+        row.Edit->setFont(digestFont);
+        row.SelectButton->setIcon(m_smallIcons[siSelect]);
+        row.CopyButton->setIcon(m_smallIcons[siCopy]);
+        row.CompareButton->setIcon(m_smallIcons[siCompare]);
+        // Each hint ends with the type's name, so that the status bar names the row.
+        const QString name = " (" + qs(HashTypeToName(type)) + ")";
+        for (QToolButton* button : {row.CopyButton, row.CompareButton}) {
+            button->setToolTip(button->toolTip() + name);
+            button->setStatusTip(button->toolTip());
+        }
+        connect(row.CopyButton, &QToolButton::clicked, this, [this, b = row.CopyButton] { HandleHashCopyClick(b); });
+        connect(row.CompareButton, &QToolButton::clicked, this,
+                [this, b = row.CompareButton] { HandleHashCompareClick(b); });
+        connect(row.SelectButton, &QToolButton::clicked, this,
+                [this, b = row.SelectButton] { HandleHashSelectClick(b); });
+        connect(row.CheckBox, &QCheckBox::toggled, this, [this] { UpdateWorkerHashTypes(); });
+    }
+}
+
+void TFormMain::BuildStatusBar() {
+    QStatusBar* bar = ui->StatusBar;
+    bar->setMouseTracking(true);
+    bar->installEventFilter(this);
+    bar->setMinimumHeight(23);
+    for (int i = 0; i < 6; ++i) {
+        auto* panel = new QLabel(bar);
+        panel->setObjectName(QString("StatusPanel%1").arg(i));
+        panel->setMouseTracking(true);
+        panel->installEventFilter(this);
+        panel->setFrameStyle(QFrame::StyledPanel | QFrame::Sunken);
+        if (i == 5) {
+            panel->setMinimumWidth(kStatusPanelWidths[i]);
+            panel->setAlignment(Qt::AlignLeft | Qt::AlignVCenter);
+        } else {
+            panel->setFixedWidth(kStatusPanelWidths[i]);
+            panel->setAlignment(Qt::AlignCenter);
+        }
+        // Permanent widgets are never covered by the bar's own temporary messages.
+        bar->addPermanentWidget(panel, i == 5 ? 1 : 0);
+        m_statusPanels[static_cast<size_t>(i)] = panel;
+    }
+}
+
+void TFormMain::FormCreate() {
+    m_currentFileInfo = TFileInfo{};
+
+    // Hints go to the status bar only (see eventFilter and event).
+    qApp->installEventFilter(this);
+
+    setMinimumWidth(std::max(width(), minimumSizeHint().width()));
+    if (const QScreen* screen = this->screen()) {
+        QRect frame(QPoint(0, 0), size());
+        frame.moveCenter(screen->availableGeometry().center());
+        move(frame.topLeft());
+    }
+    connect(qApp, &QGuiApplication::focusWindowChanged, this, [this] { HandleFocusWindowChanged(); });
+    AttachLocationTracker(this, Settings().MainFormLocation);
+
+    m_lastSpeedTime = steadySeconds();
+    m_lastSpeedBytes = 0;
+    SetProgress(-1);
+    SetSpeed(-1);
+
+    SetSelectedHashTypes(Settings().HashTypes);
+    ApplySettings(true);
+
+    m_hashingThread = std::make_unique<THashingThread>();
+    m_hashingThread->SetQueue(&FileQueue());
+    m_noticeSink = std::make_unique<TWindowNoticeSink>(this);
+    m_hashingThread->SetWindow(m_noticeSink.get());
+    m_hashingThread->Start();
+
+    UpdateWorkerHashTypes();
+    UpdateFileCounts();
+    UpdateActionStates();
+    RepaintStatusIcons();
+
+    m_timerSpeed = new QTimer(this);
+    m_timerSpeed->setInterval(1000);
+    connect(m_timerSpeed, &QTimer::timeout, this, [this] { TimerSpeedTimer(); });
+    m_timerSpeed->start();
+
+    TLanguages& languages = Languages();
+    languages.OnLanguageSelected = [this](const std::string& code) { OnLanguageSelected(code); };
+    languages.OnHowToTranslate = [this] { OnHowToTranslate(); };
+    languages.Scan(GetProgramPath() + "Languages", GetProgramPath() + "Languages/Flags");
+    BuildMenu(ui->MI_Language, languages);
+}
+
+void TFormMain::showEvent(QShowEvent* e) {
+    QMainWindow::showEvent(e);
+    if (m_shownOnce)
+        return;
+    m_shownOnce = true;
+    resize(width(), CompactClientHeight());
+    setMinimumHeight(height());
+    ShowMessagesArea(false, true);
+    // Command-line paths are taken once the window is on screen.
+    QMetaObject::invokeMethod(this, [this] { ProcessCommandLine(); }, Qt::QueuedConnection);
+}
+
+void TFormMain::closeEvent(QCloseEvent* e) {
+    // Closing is always allowed, also while a file is being hashed.
+    Settings().HashTypes = GetSelectedHashTypes();
+    e->accept();
+}
+
+bool TFormMain::event(QEvent* e) {
+    if (e->type() == THashingNoticeEvent::EventType) {
+        HandleWorkerEvent(static_cast<THashingNoticeEvent*>(e)->Notice);
+        return true;
+    }
+    if (e->type() == QEvent::StatusTip) {
+        SetApplicationHint(static_cast<QStatusTipEvent*>(e)->tip());
+        return true;
+    }
+    return QMainWindow::event(e);
+}
+
+bool TFormMain::eventFilter(QObject* watched, QEvent* e) {
+    switch (e->type()) {
+    case QEvent::ToolTip:
+        // Pop-up hints are off for the whole program; hints show in the status bar.
+        return true;
+    case QEvent::KeyPress:
+        if (watched == ui->EditFile) {
+            const int key = static_cast<QKeyEvent*>(e)->key();
+            if (key == Qt::Key_Return || key == Qt::Key_Enter) {
+                ui->ActionRehashFile->trigger();
+                return true;
+            }
+            if (key == Qt::Key_Escape) {
+                ui->ActionSkip->trigger();
+                return true;
+            }
+        }
+        break;
+    case QEvent::MouseButtonRelease:
+    case QEvent::MouseMove:
+    case QEvent::Leave: {
+        auto* widget = qobject_cast<QWidget*>(watched);
+        const bool onStatusBar =
+            widget && (widget == ui->StatusBar || std::find(m_statusPanels.begin(), m_statusPanels.end(), qobject_cast<QLabel*>(widget)) !=
+                                                      m_statusPanels.end());
+        if (!onStatusBar)
+            break;
+        if (e->type() == QEvent::Leave) {
+            if (widget == ui->StatusBar)
+                StatusBarMouseMove(-1);
+            break;
+        }
+        auto* mouse = static_cast<QMouseEvent*>(e);
+        const int panel = StatusBarPanelAt(widget->mapTo(ui->StatusBar, mouse->position().toPoint()));
+        if (e->type() == QEvent::MouseMove)
+            StatusBarMouseMove(panel);
+        else if (mouse->button() == Qt::LeftButton)
+            StatusBarClick(panel);
+        break;
+    }
+    default:
+        break;
+    }
+    return QMainWindow::eventFilter(watched, e);
+}
+
+void TFormMain::dragEnterEvent(QDragEnterEvent* e) {
+    const QMimeData* data = e->mimeData();
+    if (data && data->hasUrls()) {
+        for (const QUrl& url : data->urls()) {
+            if (url.isLocalFile()) {
+                e->acceptProposedAction();
+                return;
+            }
+        }
+    }
+}
+
+void TFormMain::dropEvent(QDropEvent* e) {
+    QStringList names;
+    for (const QUrl& url : e->mimeData()->urls())
+        if (url.isLocalFile())
+            names << url.toLocalFile();
+    if (names.isEmpty())
+        return;
+    e->acceptProposedAction();
+    FormDropFiles(names, e->modifiers());
+}
+
+void TFormMain::HandleFocusWindowChanged() {
+    // Dialogs stay above the main window while it floats above the others.
+    QWidget* active = QApplication::activeWindow();
+    if (!active || active == this || !active->isVisible())
+        return;
+    const bool onTop = windowFlags().testFlag(Qt::WindowStaysOnTopHint);
+    if (active->windowFlags().testFlag(Qt::WindowStaysOnTopHint) == onTop)
+        return;
+    active->setWindowFlag(Qt::WindowStaysOnTopHint, onTop);
+    active->show();
+}
+
+// ---------------------------------------------------------------- intake
+
+void TFormMain::HideIntroPanels() {
+    if (ui->Panel_Intro->isVisibleTo(this)) {
+        ui->Panel_DragAndDrop->hide();
+        ui->Panel_HoldControl->hide();
+        ui->Panel_Intro->hide();
+    }
+}
+
+void TFormMain::AddPath(const QString& path) {
+    HideIntroPanels();
+    namespace fs = std::filesystem;
+    const std::string name = path.toStdString();
+    std::error_code ec;
+    const fs::file_status status = fs::status(name, ec);
+    if (!ec && fs::is_regular_file(status)) {
+        FileQueue().Push(name);
+    } else if (!ec && fs::is_directory(status)) {
+        WalkFolder(name, [](const std::string& file) { FileQueue().Push(file); });
+    } else {
+        // Pipes, sockets and devices are not queued either: reading one could
+        // block the worker for good.
+        AddMessage(mkWarning, qs(sFileNotFound));
+        AddMessageLine(path);
+    }
+}
+
+void TFormMain::AddPaths(const QStringList& paths) {
+    for (const QString& path : paths)
+        AddPath(path);
+    UpdateFileCounts();
+}
+
+void TFormMain::ProcessCommandLine() {
+    CheckCompareKeys();
+    for (const std::string& arg : PathArguments(CommandLine()))
+        AddPath(qs(arg));
+    UpdateFileCounts();
+}
+
+void TFormMain::CheckCompareKeys() { CheckCompareKeys(QGuiApplication::queryKeyboardModifiers()); }
+
+void TFormMain::CheckCompareKeys(Qt::KeyboardModifiers modifiers) {
+    TCompareModes modes{ui->ActionCompareToNextFile->isChecked(), ui->ActionCompareNextTwoFiles->isChecked()};
+    dorvane::CheckCompareKeys(modes, modifiers.testFlag(Qt::ShiftModifier), modifiers.testFlag(Qt::ControlModifier));
+    ui->ActionCompareToNextFile->setChecked(modes.ToNext);
+    ui->ActionCompareNextTwoFiles->setChecked(modes.NextTwo);
+}
+
+void TFormMain::FormDropFiles(const QStringList& fileNames, Qt::KeyboardModifiers modifiers) {
+    CheckCompareKeys(modifiers);
+    AddPaths(fileNames);
+}
+
+void TFormMain::ActionAddFilesExecute() {
+    const QStringList files =
+        GetOpenFileNames(this, TranslateWindowText("TFormMain", "OpenDialog", "TITLE", "Add files"),
+                         "All files (*);;Executables (*.exe *.dll)");
+    if (files.isEmpty())
+        return;
+    CheckCompareKeys();
+    AddPaths(files);
+}
+
+void TFormMain::ActionAddFolderExecute() {
+    const QStringList folders = GetExistingDirectories(
+        this, TranslateWindowText("TFormMain", "SelectDirectoryDialog", "TITLE", "Add folders"));
+    if (!folders.isEmpty())
+        AddPaths(folders);
+}
+
+void TFormMain::ActionRehashFileExecute() {
+    const QString text = ui->EditFile->text();
+    if (TypedPathIsEmpty(text.toStdString())) {
+        ui->ActionAddFiles->trigger();
+        return;
+    }
+    CheckCompareKeys();
+    AddPaths({text});
+}
+
+// ---------------------------------------------------------------- worker
+
+void TFormMain::HandleWorkerEvent(const THashingNotice& notice) {
+    switch (notice.Kind) {
+    case heThreadStarted:
+        break;
+    case heError:
+        SetStatusText(qs(sStatusError));
+        AddMessage(mkError, qs(sErrorOccurred));
+        AddMessageLine(qs(notice.Text));
+        break;
+    case heFileStarted:
+        if (!notice.File)
+            break;
+        m_log.Add(notice.File);
+        if (Forms().LogViewer)
+            Forms().LogViewer->AddFile(*notice.File);
+        UpdateFileCounts();
+        ClearDisplay();
+        ui->EditFile->setText(qs(notice.File->FileName()));
+        SetStatusText(qs(sStatusWorking));
+        break;
+    case heFileFinished:
+        if (!notice.File)
+            break;
+        UpdateFileCounts();
+        ShowHashes(notice.File->Hashes());
+        if (Forms().LogViewer)
+            Forms().LogViewer->UpdateFile(*notice.File);
+        CompareWithPrevious(*notice.File);
+        break;
+    case heFileInfo:
+        if (!notice.File)
+            break;
+        m_currentFileInfo = notice.File->FileInfo();
+        ShowFileInfo(m_currentFileInfo);
+        break;
+    case heProgress:
+        SetProgress(notice.Number);
+        break;
+    case heFileCancelled:
+        UpdateFileCounts();
+        SetStatusText(qs(sStatusCancelled));
+        SetProgress(-1);
+        AddMessage(mkWarning, qs(sFileCancelled));
+        AddMessageLine(qs(notice.Text));
+        break;
+    case heBusy:
+        RepaintStatusIcons();
+        UpdateActionStates();
+        SetStatusText(qs(sStatusWorking));
+        break;
+    case heIdle:
+        RepaintStatusIcons();
+        UpdateActionStates();
+        SetStatusText(qs(sStatusFinished));
+        break;
+    }
+}
+
+void TFormMain::UpdateActionStates() {
+    const bool busy = m_hashingThread && m_hashingThread->Busy();
+    ui->ActionSkip->setEnabled(busy);
+    ui->ActionCancel->setEnabled(busy);
+    ui->ActionClearLog->setEnabled(!busy);
+}
+
+void TFormMain::ActionSkipExecute() {
+    if (m_hashingThread)
+        m_hashingThread->Skip();
+}
+
+void TFormMain::ActionCancelExecute() {
+    FileQueue().Clear();
+    if (m_hashingThread)
+        m_hashingThread->Skip();
+}
+
+void TFormMain::SetProgress(int percent) {
+    ui->ProgressBar->setValue(percent < 0 ? 0 : std::min(percent, 100));
+    m_statusPanels[4]->setText(qs(PercentText(percent)));
+}
+
+void TFormMain::SetSpeed(int64_t bytesPerSecond) {
+    m_statusPanels[3]->setText(bytesPerSecond > 0 ? qs(FormatSpeed(static_cast<double>(bytesPerSecond)))
+                                                  : QString());
+}
+
+void TFormMain::TimerSpeedTimer() {
+    UpdateActionStates();
+    if (!m_hashingThread)
+        return;
+    const double now = steadySeconds();
+    const int64_t bytes = m_hashingThread->TotalBytes();
+    SetSpeed(SpeedFromSamples(bytes, m_lastSpeedBytes, now - m_lastSpeedTime));
+    m_lastSpeedBytes = bytes;
+    m_lastSpeedTime = now;
+}
+
+THashTypes TFormMain::GetSelectedHashTypes() const {
+    THashTypes types;
+    for (int type = htFirst; type <= htLast; ++type)
+        if (m_hashRows[static_cast<size_t>(type)].CheckBox->isChecked())
+            types.include(static_cast<THashType>(type));
+    return types;
+}
+
+void TFormMain::SetSelectedHashTypes(THashTypes types) {
+    for (int type = htFirst; type <= htLast; ++type)
+        m_hashRows[static_cast<size_t>(type)].CheckBox->setChecked(types.contains(static_cast<THashType>(type)));
+}
+
+void TFormMain::SelectAllHashTypes(bool on) {
+    for (int type = htFirst; type <= htLast; ++type)
+        m_hashRows[static_cast<size_t>(type)].CheckBox->setChecked(on);
+}
+
+void TFormMain::UpdateWorkerHashTypes() {
+    if (m_hashingThread)
+        m_hashingThread->SetHashTypes(GetSelectedHashTypes());
+}
+
+void TFormMain::ApplySettings(bool onlyWindow) {
+    const bool onTop = Settings().StayOnTop;
+    if (windowFlags().testFlag(Qt::WindowStaysOnTopHint) != onTop) {
+        const bool wasVisible = isVisible();
+        setWindowFlag(Qt::WindowStaysOnTopHint, onTop);
+        if (wasVisible)
+            show();
+    }
+    ui->MainToolBar->setToolButtonStyle(Settings().ToolbarCaptions ? Qt::ToolButtonTextBesideIcon
+                                                                   : Qt::ToolButtonIconOnly);
+    if (!onlyWindow) {
+        RecaseHashes(Settings().UpperCaseHash);
+        if (Forms().LogViewer)
+            Forms().LogViewer->ApplyHashCase(Settings().UpperCaseHash);
+    }
+}
+
+// ---------------------------------------------------------------- result panel
+
+void TFormMain::ClearDisplay() {
+    ui->EditFile->clear();
+    for (QLineEdit* edit : {ui->EditFileSize, ui->EditAttributes, ui->EditFileTimeCreated, ui->EditFileTimeModified})
+        edit->clear();
+    for (int type = htFirst; type <= htLast; ++type)
+        m_hashRows[static_cast<size_t>(type)].Edit->clear();
+}
+
+void TFormMain::ShowFileInfo(const TFileInfo& info) {
+    ui->EditFileSize->setText(qs(FormatSize(info.Size)));
+    ui->EditAttributes->setText(qs(FileAttributesToString(info.Attributes)));
+    ui->EditFileTimeCreated->setText(qs(FormatDateTime(info.Created)));
+    ui->EditFileTimeModified->setText(qs(FormatDateTime(info.Modified)));
+}
+
+void TFormMain::ShowHashes(const THashList& hashes) {
+    const bool upper = Settings().UpperCaseHash;
+    for (int type = htFirst; type <= htLast; ++type)
+        m_hashRows[static_cast<size_t>(type)].Edit->setText(qs(CaseHashText(hashes.GetValue(type), upper)));
+}
+
+void TFormMain::RecaseHashes(bool upper) {
+    for (int type = htFirst; type <= htLast; ++type) {
+        QLineEdit* edit = m_hashRows[static_cast<size_t>(type)].Edit;
+        edit->setText(qs(CaseHashText(edit->text().toStdString(), upper)));
+    }
+}
+
+void TFormMain::CollectHashes(THashList& target) const {
+    target.Clear();
+    for (int type = htFirst; type <= htLast; ++type) {
+        const THashRow& row = m_hashRows[static_cast<size_t>(type)];
+        if (row.CheckBox->isChecked() && !row.Edit->text().isEmpty())
+            target.SetValue(type, row.Edit->text().toStdString());
+    }
+}
+
+void TFormMain::CompareWithPrevious(const THashFile& finished) {
+    TCompareModes modes{ui->ActionCompareToNextFile->isChecked(), ui->ActionCompareNextTwoFiles->isChecked()};
+    const THashFile* previous = modes.ToNext ? m_log.Previous(&finished) : nullptr;
+    const bool compare = CompareStep(modes, previous != nullptr);
+    ui->ActionCompareToNextFile->setChecked(modes.ToNext);
+    ui->ActionCompareNextTwoFiles->setChecked(modes.NextTwo);
+    if (!compare)
+        return;
+    bool match = false;
+    if (Forms().CompareFiles) {
+        match = Forms().CompareFiles->CompareFiles(finished, *previous);
+    } else {
+        THashTypes matched, mismatched;
+        match = finished.Hashes().Compare(previous->Hashes(), matched, mismatched);
+    }
+    if (!match) {
+        AddMessage(mkWarning, qs(sHashesOfFilesDontMatch));
+        AddMessageLine(qs(finished.FileName()));
+        AddMessageLine(qs(previous->FileName()));
+    }
+}
+
+void TFormMain::HandleHashCopyClick(QObject* sender) {
+    for (int type = htFirst; type <= htLast; ++type) {
+        const THashRow& row = m_hashRows[static_cast<size_t>(type)];
+        if (row.CopyButton != sender)
+            continue;
+        row.Edit->selectAll();
+        row.Edit->copy(); // nothing is copied from an empty box
+        SetStatusText(qs(HashTypeToName(type)) + " " + qs(sHashCoppied));
+        return;
+    }
+}
+
+void TFormMain::HandleHashSelectClick(QObject* sender) {
+    for (int type = htFirst; type <= htLast; ++type) {
+        const THashRow& row = m_hashRows[static_cast<size_t>(type)];
+        row.CheckBox->setChecked(row.SelectButton == sender);
+    }
+}
+
+void TFormMain::HandleHashCompareClick(QObject* sender) {
+    for (int type = htFirst; type <= htLast; ++type) {
+        const THashRow& row = m_hashRows[static_cast<size_t>(type)];
+        if (row.CompareButton != sender)
+            continue;
+        if (TFormCompare* compare = Forms().Compare) {
+            CollectHashes(compare->HashList());
+            compare->CompareHash(type, row.Edit->text());
+        }
+        return;
+    }
+}
+
+QString TFormMain::FileExportText() const {
+    TFileExport e;
+    e.FileName = ui->EditFile->text().toStdString();
+    e.SizeLabel = ui->LabelFileSize->text().toStdString();
+    e.SizeText = ui->EditFileSize->text().toStdString();
+    e.SizeBytes = m_currentFileInfo.Size;
+    e.AttributesLabel = ui->LabelAttributes->text().toStdString();
+    e.AttributesText = ui->EditAttributes->text().toStdString();
+    e.CreatedLabel = ui->LabelFileTimeCreated->text().toStdString();
+    e.CreatedText = ui->EditFileTimeCreated->text().toStdString();
+    e.ModifiedLabel = ui->LabelFileTimeModified->text().toStdString();
+    e.ModifiedText = ui->EditFileTimeModified->text().toStdString();
+    CollectHashes(e.Hashes);
+    return qs(dorvane::FileExportText(e));
+}
+
+void TFormMain::ActionExportToClipboardExecute() { QGuiApplication::clipboard()->setText(FileExportText()); }
+
+void TFormMain::HashText(const std::string& bytes) {
+    ClearDisplay();
+    TDigestAlgorithmList digests;
+    digests.Init(GetSelectedHashTypes());
+    digests.UpdateString(bytes);
+    digests.Final();
+    THashList hashes;
+    digests.GetResults(hashes);
+    ShowHashes(hashes);
+    SetStatusText(qs(sTextHashed));
+}
+
+// ---------------------------------------------------------------- messages
+
+void TFormMain::AddMessage(int kind, const QString& text) {
+    if (kind == mkInformation)
+        ++m_infoCount;
+    else if (kind == mkWarning)
+        ++m_warningCount;
+    else if (kind == mkError)
+        ++m_errorCount;
+    auto* item = new QListWidgetItem(qs(TimeStampedText(Now(), text.toStdString())));
+    item->setData(kMessageKindRole, kind);
+    ui->ListBox_Messages->addItem(item);
+    ui->ListBox_Messages->scrollToBottom();
+    m_messagesState = MessagesStateOf(m_infoCount, m_warningCount, m_errorCount);
+    RepaintStatusIcons();
+    ShowMessagesArea(true, false);
+}
+
+void TFormMain::AddMessageLine(const QString& text) {
+    auto* item = new QListWidgetItem(text);
+    item->setData(kMessageKindRole, static_cast<int>(mkDetail));
+    ui->ListBox_Messages->addItem(item);
+    ui->ListBox_Messages->scrollToBottom();
+    ShowMessagesArea(true, false);
+}
+
+int TFormMain::CompactClientHeight() const {
+    // The area keeps its top and follows the window's bottom; at this height it has none.
+    if (QLayout* central = centralWidget()->layout())
+        central->activate();
+    if (layout())
+        layout()->activate();
+    const int top = ui->Panel_Messages->mapTo(this, QPoint(0, 0)).y();
+    return top + ui->StatusBar->height();
+}
+
+bool TFormMain::MessagesAreaVisible() const {
+    if (layout())
+        layout()->activate();
+    return ui->Panel_Messages->height() > 10;
+}
+
+void TFormMain::ShowMessagesArea(bool show, bool force) {
+    const bool normalState = !isMinimized() && !isMaximized() && !isFullScreen();
+    const int height = MessagesAreaClientHeight(show, force, MessagesAreaVisible(), normalState, CompactClientHeight());
+    if (height >= 0)
+        resize(width(), height);
+}
+
+void TFormMain::ActionToggleMessagesExecute() { ShowMessagesArea(!MessagesAreaVisible(), false); }
+
+void TFormMain::ActionClearMessagesExecute() {
+    ui->ListBox_Messages->clear();
+    m_infoCount = m_warningCount = m_errorCount = 0;
+    m_messagesState = MessagesStateOf(0, 0, 0);
+    RepaintStatusIcons();
+    ShowMessagesArea(false, false);
+    SetStatusText(qs(sStatusMessagesCleared));
+}
+
+void TFormMain::ActionCopyMessagesExecute() {
+    std::vector<std::string> lines;
+    for (int i = 0; i < ui->ListBox_Messages->count(); ++i)
+        lines.push_back(ui->ListBox_Messages->item(i)->text().toStdString());
+    QGuiApplication::clipboard()->setText(qs(JoinLinesCrLf(lines)));
+}
+
+// ---------------------------------------------------------------- status bar
+
+QIcon TFormMain::SmallIcon(int index) const {
+    if (index < 0 || index >= siSmallImageCount)
+        return {};
+    return m_smallIcons[static_cast<size_t>(index)];
+}
+
+void TFormMain::SetStatusText(const QString& text) { m_statusPanels[5]->setText(text); }
+
+void TFormMain::SetApplicationHint(const QString& hint) {
+    if (hint == m_applicationHint)
+        return;
+    m_applicationHint = hint;
+    SetStatusText(hint);
+}
+
+QString TFormMain::StatusPanelText(int panel) const {
+    if (panel < 0 || panel >= StatusBarPanelCount())
+        return {};
+    return m_statusPanels[static_cast<size_t>(panel)]->text();
+}
+
+void TFormMain::UpdateFileCounts() { m_statusPanels[2]->setText(qs(FileCountsText(m_log.Count(), FileQueue().Count()))); }
+
+void TFormMain::RepaintStatusIcons() {
+    const bool busy = m_hashingThread && m_hashingThread->Busy();
+    const int worker = busy ? siWorkerBusy : siWorkerIdle;
+    const int messages = m_messagesState == 3 ? siMessagesError
+                         : m_messagesState == 2 ? siMessagesWarning
+                                                : siMessagesNone;
+    const qreal ratio = devicePixelRatioF();
+    m_statusPanels[0]->setPixmap(SmallIcon(worker).pixmap(QSize(16, 16), ratio));
+    m_statusPanels[1]->setPixmap(SmallIcon(messages).pixmap(QSize(16, 16), ratio));
+    m_statusPanels[0]->setProperty("ImageIndex", worker);
+    m_statusPanels[1]->setProperty("ImageIndex", messages);
+}
+
+int TFormMain::StatusBarPanelAt(const QPoint& pos) const {
+    for (int i = 0; i < StatusBarPanelCount(); ++i) {
+        const QWidget* panel = m_statusPanels[static_cast<size_t>(i)];
+        if (panel->isVisible() && panel->geometry().contains(pos))
+            return i;
+    }
+    return -1;
+}
+
+void TFormMain::StatusBarClick(int panel) {
+    if (panel == 0 || panel == 2)
+        ui->ActionViewLog->trigger();
+    else if (panel == 1)
+        ui->ActionToggleMessages->trigger();
+}
+
+void TFormMain::StatusBarMouseMove(int panel) {
+    if (panel >= 0 && panel <= 2) {
+        ui->StatusBar->setCursor(Qt::PointingHandCursor);
+        SetApplicationHint(panel == 1 ? ui->ActionToggleMessages->statusTip() : ui->ActionViewLog->statusTip());
+    } else {
+        ui->StatusBar->unsetCursor();
+        SetApplicationHint(QString());
+    }
+}
+
+// ---------------------------------------------------------------- log and other commands
+
+void TFormMain::ActionViewLogExecute() {
+    if (TFormLogViewer* viewer = Forms().LogViewer) {
+        viewer->show();
+        viewer->raise();
+        viewer->activateWindow();
+    }
+}
+
+void TFormMain::ActionClearLogExecute() {
+    // The worker may still be filling the newest entry.
+    if (m_hashingThread && m_hashingThread->Busy())
+        return;
+    if (Forms().LogViewer)
+        Forms().LogViewer->ClearRows();
+    m_log.Clear();
+    UpdateFileCounts();
+    SetStatusText(qs(sStatusLogCleared));
+}
+
+bool TFormMain::NextLogItem(THashFile*& item) {
+    if (m_saveLogIndex >= 0 && m_saveLogIndex < m_log.Count()) {
+        item = m_log.Items(m_saveLogIndex++);
+        return true;
+    }
+    return false;
+}
+
+void TFormMain::ActionSaveLogExecute() {
+    TFormSaveLog* dialog = Forms().SaveLog;
+    if (!dialog || ExecDialog(dialog) != QDialog::Accepted)
+        return;
+    TBusyCursor busy;
+    m_saveLogIndex = 0;
+    TVerificationWriter writer;
+    writer.UpperCase = Settings().UpperCaseHash;
+    writer.HashType = dialog->GetHashType();
+    writer.Format = dialog->GetVerificationFormat();
+    writer.UseFullPath = dialog->GetUseFullPath();
+    writer.OnNextFile = [this](THashFile*& item) { return NextLogItem(item); };
+    try {
+        writer.SaveToFile(dialog->GetTargetPath().toStdString());
+        SetStatusText(qs(sLogFileSaved));
+    } catch (const std::exception& e) {
+        ShowMessageBox(this, QMessageBox::Critical, qs(sFailedToSaveLog) + "\r\n" + QString::fromStdString(e.what()));
+    }
+}
+
+void TFormMain::ActionTextHashExecute() {
+    if (TFormText* text = Forms().Text) {
+        text->show();
+        text->raise();
+        text->activateWindow();
+    }
+}
+
+void TFormMain::ActionAboutExecute() {
+    if (TFormAbout* about = Forms().About) {
+        about->show();
+        about->raise();
+        about->activateWindow();
+    }
+}
+
+void TFormMain::ActionSettingsExecute() {
+    if (QDialog* settings = Forms().Settings)
+        ExecDialog(settings);
+}
+
+void TFormMain::OnLanguageSelected(const std::string& langCode) {
+    if (langCode == Settings().LanguageCode)
+        return;
+    Settings().LanguageCode = langCode;
+    ShowMessageBox(this, QMessageBox::Information, qs(LanguageRestartMessage(Languages(), langCode)));
+}
+
+void TFormMain::OnHowToTranslate() { ShellOpen(qs(WebPageUrl("/wiki/Localization")), this); }

@@ -1,0 +1,117 @@
+#include "startup.h"
+
+#include <QApplication>
+#include <QLibraryInfo>
+#include <QTranslator>
+
+#include "core/languages.h"
+#include "core/pofile.h"
+#include "core/settings.h"
+#include "core/storage.h"
+#include "formabout.h"
+#include "formcompare.h"
+#include "formcomparefiles.h"
+#include "formlogviewer.h"
+#include "formmain.h"
+#include "forms.h"
+#include "formsavelog.h"
+#include "formsettings.h"
+#include "formtext.h"
+#include "translator.h"
+
+using namespace dorvane;
+
+TForms& Forms() {
+    static TForms forms;
+    return forms;
+}
+
+namespace {
+
+// Installed translators live until the application object goes away.
+void installToolkitCatalogue(const std::string& fileName) {
+    // Qt's own catalogue for the same language first, so that ours, installed
+    // later and therefore asked first, wins where both translate a text.
+    const QString code = QString::fromStdString(LanguageCodeFromFileName(fileName));
+    if (!code.isEmpty()) {
+        auto* qtCatalogue = new QTranslator(qApp);
+        if (qtCatalogue->load("qtbase_" + code, QLibraryInfo::path(QLibraryInfo::TranslationsPath)))
+            QCoreApplication::installTranslator(qtCatalogue);
+        else
+            delete qtCatalogue;
+    }
+    auto* toolkit = new TToolkitTranslator(qApp);
+    if (toolkit->Load(QString::fromStdString(fileName)))
+        QCoreApplication::installTranslator(toolkit);
+    else
+        delete toolkit;
+}
+
+} // namespace
+
+void InitApplication(const std::vector<std::string>& args) {
+    SetCommandLine(args);
+    InitStorage("Storage.ini", "Ostwick", "Dorvane");
+    Settings().Reset();
+    Settings().Load(GetSettingsFileName());
+
+    TLanguages& languages = Languages();
+    languages.OnSetTextDirection = [](TTextDirection direction) {
+        if (direction == TTextDirection::RightToLeft)
+            QApplication::setLayoutDirection(Qt::RightToLeft);
+        else if (direction == TTextDirection::LeftToRight)
+            QApplication::setLayoutDirection(Qt::LeftToRight);
+    };
+    languages.OnToolkitCatalogue = installToolkitCatalogue;
+    languages.ApplyLanguage(GetProgramPath() + "Languages", Settings().LanguageCode, Settings().BiDiCode);
+}
+
+void CreateForms() {
+    TForms& forms = Forms();
+    forms.Main = new TFormMain();
+    forms.Text = new TFormText(forms.Main);
+    forms.LogViewer = new TFormLogViewer(forms.Main);
+    forms.About = new TFormAbout(forms.Main);
+    forms.Compare = new TFormCompare(forms.Main);
+    forms.CompareFiles = new TFormCompareFiles(forms.Main);
+    forms.SaveLog = new TFormSaveLog(forms.Main);
+    forms.Settings = new TFormSettings(forms.Main);
+    // The run ends when the main window closes, whatever else is open.
+    for (QWidget* window : {static_cast<QWidget*>(forms.Text), static_cast<QWidget*>(forms.LogViewer),
+                            static_cast<QWidget*>(forms.About), static_cast<QWidget*>(forms.Compare),
+                            static_cast<QWidget*>(forms.CompareFiles), static_cast<QWidget*>(forms.SaveLog),
+                            static_cast<QWidget*>(forms.Settings)})
+        window->setAttribute(Qt::WA_QuitOnClose, false);
+}
+
+void DestroyForms() {
+    TForms& forms = Forms();
+    TFormMain* main = forms.Main;
+    // The secondary windows are children of the main window; forget them first
+    // so that nothing reaches a window being destroyed.
+    forms = TForms{};
+    forms.Main = main;
+    delete main;
+    forms.Main = nullptr;
+}
+
+int RunApplication(int argc, char** argv) {
+    QApplication application(argc, argv);
+    QApplication::setApplicationName("Dorvane");
+    QApplication::setApplicationDisplayName("Dorvane");
+    QApplication::setOrganizationName("Ostwick");
+
+    std::vector<std::string> args;
+    for (int i = 0; i < argc; ++i)
+        args.emplace_back(argv[i]);
+    InitApplication(args);
+
+    CreateForms();
+    Forms().Main->show();
+    const int result = QApplication::exec();
+
+    // Saved while the windows still exist, so that an open log viewer's place is captured.
+    Settings().Save(GetSettingsFileName());
+    DestroyForms();
+    return result;
+}
