@@ -208,6 +208,9 @@ TEST(Digests, PiecesAndAlignmentDoNotChangeTheDigest) {
             done += n;
         }
         cut.Update(p + done, 0);
+        // An empty text may come with no storage at all.
+        cut.Update(nullptr, 0);
+        cut.UpdateString(std::string_view());
         cut.Final();
         THashList results;
         cut.GetResults(results);
