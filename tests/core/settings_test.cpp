@@ -239,6 +239,11 @@ TEST(Settings, FailedSaveReturnsFalseAndKeepsTheOldFile) {
     // No file name at all.
     EXPECT_FALSE(s.Save(tmp.file("folder/")));
     EXPECT_FALSE(s.Save(""));
+    // A name so long that no temporary file fits beside it: the save fails
+    // before anything is replaced.
+    const std::string longName = tmp.write(std::string(250, 's'), old);
+    EXPECT_FALSE(s.Save(longName));
+    EXPECT_EQ(ReadFileBytes(longName), old);
 
     if (permissionsAreBypassed())
         GTEST_SKIP() << "permission checks do not apply to this user";
