@@ -28,40 +28,41 @@ ours=("$cli" -a CRC32,MD4,MD5,SHA1,SHA256,SHA512,RipeMD160,ED2K "$file")
 theirs=(rhash --crc32 --md4 --md5 --sha1 --sha256 --sha512 --ripemd160 --ed2k "$file")
 
 # The page cache drops an idle file within about a minute here, so the file is
-# read once right before every timed run.
+# read once right before every timed run. Each run gives wall-clock and CPU
+# (user + system) milliseconds; CPU time is steadier on a shared machine.
 timed() {
   cat "$file" >/dev/null
-  local start end
-  start=$(date +%s%N)
-  "$@" >/dev/null
-  end=$(date +%s%N)
-  echo $(((end - start) / 1000000))
+  local TIMEFORMAT='%3R %3U %3S' r u s
+  read -r r u s < <({ time "$@" >/dev/null 2>&1; } 2>&1)
+  echo "$(echo "$r * 1000 / 1" | bc) $(echo "($u + $s) * 1000 / 1" | bc)"
 }
 
-ours_ms=()
-theirs_ms=()
+ours_ms=() theirs_ms=() ours_cpu=() theirs_cpu=()
 for ((i = 1; i <= runs; i++)); do
   # Alternate which tool goes first, so neither always runs on a warmer machine.
   if ((i % 2)); then
-    o=$(timed "${ours[@]}"); t=$(timed "${theirs[@]}")
+    read -r o oc <<<"$(timed "${ours[@]}")"; read -r t tc <<<"$(timed "${theirs[@]}")"
   else
-    t=$(timed "${theirs[@]}"); o=$(timed "${ours[@]}")
+    read -r t tc <<<"$(timed "${theirs[@]}")"; read -r o oc <<<"$(timed "${ours[@]}")"
   fi
-  ours_ms+=("$o")
-  theirs_ms+=("$t")
-  printf 'run %d: dorvane-cli %6.2f s   rhash %6.2f s   ratio %.3f\n' "$i" \
-    "$(echo "$o / 1000" | bc -l)" "$(echo "$t / 1000" | bc -l)" "$(echo "$o / $t" | bc -l)"
+  ours_ms+=("$o") theirs_ms+=("$t") ours_cpu+=("$oc") theirs_cpu+=("$tc")
+  printf 'run %d: dorvane-cli %6.2f s (cpu %6.2f s)   rhash %6.2f s (cpu %6.2f s)   ratio %.3f\n' "$i" \
+    "$(echo "$o / 1000" | bc -l)" "$(echo "$oc / 1000" | bc -l)" \
+    "$(echo "$t / 1000" | bc -l)" "$(echo "$tc / 1000" | bc -l)" "$(echo "$o / $t" | bc -l)"
 done
 
 median() { printf '%s\n' "$@" | sort -g | awk '{v[NR]=$1} END {print (NR % 2) ? v[(NR+1)/2] : (v[NR/2]+v[NR/2+1])/2}'; }
 
-ratios=()
+ratios=() cpu_ratios=()
 for ((i = 0; i < runs; i++)); do
   ratios+=("$(echo "${ours_ms[$i]} / ${theirs_ms[$i]}" | bc -l)")
+  cpu_ratios+=("$(echo "${ours_cpu[$i]} / ${theirs_cpu[$i]}" | bc -l)")
 done
 mo=$(median "${ours_ms[@]}")
 mt=$(median "${theirs_ms[@]}")
-mr=$(median "${ratios[@]}")
-printf 'median dorvane-cli: %.2f s (%.0f MB/s)\n' "$(echo "$mo / 1000" | bc -l)" "$(echo "$size / $mo / 1000" | bc -l)"
-printf 'median rhash:       %.2f s (%.0f MB/s)\n' "$(echo "$mt / 1000" | bc -l)" "$(echo "$size / $mt / 1000" | bc -l)"
-printf 'median ratio (dorvane-cli / rhash): %.3f\n' "$mr"
+printf 'median dorvane-cli: %.2f s (%.0f MB/s), cpu %.2f s\n' "$(echo "$mo / 1000" | bc -l)" \
+  "$(echo "$size / $mo / 1000" | bc -l)" "$(echo "$(median "${ours_cpu[@]}") / 1000" | bc -l)"
+printf 'median rhash:       %.2f s (%.0f MB/s), cpu %.2f s\n' "$(echo "$mt / 1000" | bc -l)" \
+  "$(echo "$size / $mt / 1000" | bc -l)" "$(echo "$(median "${theirs_cpu[@]}") / 1000" | bc -l)"
+printf 'median ratio (dorvane-cli / rhash): %.3f wall-clock, %.3f cpu\n' "$(median "${ratios[@]}")" \
+  "$(median "${cpu_ratios[@]}")"
