@@ -180,8 +180,11 @@ void THashingThread::SetBusy(bool busy, const std::string& name) {
         m_busy.store(busy);
         Notify(busy ? heBusy : heIdle, 0);
     }
-    if (m_skipRequested.exchange(false))
+    // A request that stopped no file (made while idle, or after the file had
+    // finished) is dropped: reporting a finished file as cancelled would be wrong.
+    if (m_skipRequested.exchange(false) && m_stoppedBySkip)
         NotifyText(heFileCancelled, m_currentFile);
+    m_stoppedBySkip = false;
     m_currentFile = busy ? name : std::string();
 }
 
@@ -197,6 +200,8 @@ void THashingThread::ProcessFile(const std::string& name) {
             m_digests.GetResults(hashes);
             record->SetHashes(std::move(hashes));
             NotifyFile(heFileFinished, record);
+        } else if (SkipRequested()) {
+            m_stoppedBySkip = true;
         }
     } catch (const std::exception& e) {
         NotifyText(heError, std::string("[") + exceptionClassName(e) + "] " + e.what());

@@ -120,6 +120,7 @@ private:
     std::atomic<int64_t> m_totalBytes{0};
     std::atomic<bool> m_terminated{false};
     std::string m_currentFile;
+    bool m_stoppedBySkip = false; // the current file ended early because of a skip request
     std::thread m_thread;
 };
 

@@ -152,6 +152,19 @@ TEST_F(HashingThreadTest, SkipStopsOnlyTheCurrentFile) {
     EXPECT_FALSE(thread->SkipRequested());
 }
 
+TEST_F(HashingThreadTest, SkipThatStopsNoFileIsDroppedSilently) {
+    const std::string a = dir.write("a", Pattern(10));
+    const std::string b = dir.write("b", Pattern(20));
+    sink.SetHook([&](const THashingNotice& n) {
+        if (n.Kind == heFileFinished && n.File->FileName() == a)
+            thread->Skip(); // too late for a, and must not touch b
+    });
+    Start({htMD5}, {a, b});
+    ASSERT_TRUE(sink.WaitFor(heIdle));
+    EXPECT_EQ(sink.Trace(), Join({{"ThreadStarted", "Busy"}, FinishedFile(a, {100}), FinishedFile(b, {100}), {"Idle"}}));
+    EXPECT_FALSE(thread->SkipRequested());
+}
+
 TEST_F(HashingThreadTest, CancelDropsWaitingFilesThenReportsIdleAndCancelled) {
     const std::string a = dir.write("a", Pattern(kBuf * 3));
     const std::string b = dir.write("b", Pattern(10));
