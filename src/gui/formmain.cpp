@@ -113,6 +113,12 @@ public:
     }
 };
 
+// Long texts show their beginning, not the end where the cursor would leave them.
+void showText(QLineEdit* edit, const QString& text) {
+    edit->setText(text);
+    edit->setCursorPosition(0);
+}
+
 double steadySeconds() {
     using namespace std::chrono;
     return duration<double>(steady_clock::now().time_since_epoch()).count();
@@ -238,12 +244,10 @@ void TFormMain::BindActions() {
     ui->ListBox_Messages->setItemDelegate(new TMessageLineDelegate(ui->ListBox_Messages));
     ui->ListBox_Messages->setHorizontalScrollBarPolicy(Qt::ScrollBarAsNeeded);
 
-    BuildHashRows();
-    for (int type = htFirst; type <= htLast; ++type) {
-        const THashRow& row = m_hashRows[static_cast<size_t>(type)];
-        connect(row.CheckBox, &QWidget::customContextMenuRequested, this, [row, hashTypesMenu](const QPoint& p) {
-            hashTypesMenu->popup(row.CheckBox->mapToGlobal(p));
-        });
+    for (const QString& suffix : {"CRC32", "MD2", "MD4", "MD5", "SHA1", "SHA256", "SHA512", "RMD128", "RMD160", "ED2K"}) {
+        QCheckBox* box = findChild<QCheckBox*>("CheckBox" + suffix);
+        connect(box, &QWidget::customContextMenuRequested, this,
+                [box, hashTypesMenu](const QPoint& p) { hashTypesMenu->popup(box->mapToGlobal(p)); });
     }
 }
 
@@ -309,6 +313,7 @@ void TFormMain::FormCreate() {
     // Hints go to the status bar only (see eventFilter and event).
     qApp->installEventFilter(this);
 
+    BuildHashRows();
     setMinimumWidth(std::max(width(), minimumSizeHint().width()));
     if (const QScreen* screen = this->screen()) {
         QRect frame(QPoint(0, 0), size());
@@ -561,7 +566,7 @@ void TFormMain::HandleWorkerEvent(const THashingNotice& notice) {
             Forms().LogViewer->AddFile(*notice.File);
         UpdateFileCounts();
         ClearDisplay();
-        ui->EditFile->setText(qs(notice.File->FileName()));
+        showText(ui->EditFile, qs(notice.File->FileName()));
         SetStatusText(qs(sStatusWorking));
         break;
     case heFileFinished:
@@ -692,22 +697,22 @@ void TFormMain::ClearDisplay() {
 }
 
 void TFormMain::ShowFileInfo(const TFileInfo& info) {
-    ui->EditFileSize->setText(qs(FormatSize(info.Size)));
-    ui->EditAttributes->setText(qs(FileAttributesToString(info.Attributes)));
-    ui->EditFileTimeCreated->setText(qs(FormatDateTime(info.Created)));
-    ui->EditFileTimeModified->setText(qs(FormatDateTime(info.Modified)));
+    showText(ui->EditFileSize, qs(FormatSize(info.Size)));
+    showText(ui->EditAttributes, qs(FileAttributesToString(info.Attributes)));
+    showText(ui->EditFileTimeCreated, qs(FormatDateTime(info.Created)));
+    showText(ui->EditFileTimeModified, qs(FormatDateTime(info.Modified)));
 }
 
 void TFormMain::ShowHashes(const THashList& hashes) {
     const bool upper = Settings().UpperCaseHash;
     for (int type = htFirst; type <= htLast; ++type)
-        m_hashRows[static_cast<size_t>(type)].Edit->setText(qs(CaseHashText(hashes.GetValue(type), upper)));
+        showText(m_hashRows[static_cast<size_t>(type)].Edit, qs(CaseHashText(hashes.GetValue(type), upper)));
 }
 
 void TFormMain::RecaseHashes(bool upper) {
     for (int type = htFirst; type <= htLast; ++type) {
         QLineEdit* edit = m_hashRows[static_cast<size_t>(type)].Edit;
-        edit->setText(qs(CaseHashText(edit->text().toStdString(), upper)));
+        showText(edit, qs(CaseHashText(edit->text().toStdString(), upper)));
     }
 }
 
@@ -832,10 +837,12 @@ void TFormMain::AddMessageLine(const QString& text) {
 
 int TFormMain::CompactClientHeight() const {
     // The area keeps its top and follows the window's bottom; at this height it has none.
-    if (QLayout* central = centralWidget()->layout())
-        central->activate();
+    // Lay out now: while the window is being shown the children's resize
+    // events are still pending and their positions stale.
     if (layout())
         layout()->activate();
+    if (QLayout* central = centralWidget()->layout())
+        central->setGeometry(centralWidget()->rect());
     const int top = ui->Panel_Messages->mapTo(this, QPoint(0, 0)).y();
     return top + ui->StatusBar->height();
 }
@@ -843,6 +850,8 @@ int TFormMain::CompactClientHeight() const {
 bool TFormMain::MessagesAreaVisible() const {
     if (layout())
         layout()->activate();
+    if (QLayout* central = centralWidget()->layout())
+        central->setGeometry(centralWidget()->rect());
     return ui->Panel_Messages->height() > 10;
 }
 

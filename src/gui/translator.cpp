@@ -115,9 +115,11 @@ void TranslateForm(QWidget* form, const QString& formClass) {
     for (QObject* object : objects) {
         if (object->objectName().isEmpty() || object->objectName().startsWith("qt_"))
             continue;
+        // Menus are pop-up windows of their own but belong to the form.
         if (auto* action = qobject_cast<QAction*>(object))
             translateAction(*catalogue, formClass, action);
-        else if (auto* widget = qobject_cast<QWidget*>(object); widget && !widget->isWindow())
+        else if (auto* widget = qobject_cast<QWidget*>(object);
+                 widget && (!widget->isWindow() || qobject_cast<QMenu*>(widget)))
             translateWidget(*catalogue, formClass, widget);
     }
 }

@@ -1,0 +1,513 @@
+// The main window on the offscreen platform with its real worker: notices,
+// comparison modes, messages, status bar, export, saving the log, window-text
+// translation and a start with a command-line file.
+
+#include <QAction>
+#include <QCheckBox>
+#include <QClipboard>
+#include <QComboBox>
+#include <QFile>
+#include <QGuiApplication>
+#include <QLabel>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QMenu>
+#include <QRadioButton>
+#include <QRegularExpression>
+#include <QTemporaryDir>
+#include <QToolButton>
+#include <QtTest>
+#include <memory>
+
+#include "core/digests.h"
+#include "core/functions.h"
+#include "core/hashingthread.h"
+#include "core/messages.h"
+#include "core/pofile.h"
+#include "core/settings.h"
+#include "core/storage.h"
+#include "core/verificationfile.h"
+#include "dialoghooks.h"
+#include "formlogviewer.h"
+#include "formmain.h"
+#include "forms.h"
+#include "formsavelog.h"
+#include "startup.h"
+
+using namespace dorvane;
+
+namespace {
+
+// Published answers for the three bytes "abc".
+const char* const kAbcCrc32 = "352441c2";
+const char* const kAbcMd5 = "900150983cd24fb0d6963f7d28e17f72";
+const char* const kAbcSha1 = "a9993e364706816aba3e25717850c26c9cd0d89d";
+
+struct TBox {
+    QMessageBox::Icon Icon;
+    QString Text;
+};
+
+} // namespace
+
+class TestFormMain : public QObject {
+    Q_OBJECT
+
+private slots:
+    void init();
+    void cleanup();
+
+    void fileDroppedIsHashedAndShown();
+    void errorNotice();
+    void skipAndCancel();
+    void comparisonModes_data();
+    void comparisonModes();
+    void messagesAreaAndCounts();
+    void exportToClipboard();
+    void saveLog();
+    void windowTextTranslation();
+    void startWithCommandLineFile();
+
+private:
+    QString writeFile(const QString& name, const QByteArray& bytes);
+    void waitIdle(int logCount, int timeoutMs = 30000);
+    QLineEdit* edit(const char* name) const { return m_main->findChild<QLineEdit*>(name); }
+    QAction* action(const char* name) const { return m_main->findChild<QAction*>(name); }
+    int clientHeight() const { return m_main->height(); }
+    QStringList messageLines() const;
+
+    std::unique_ptr<QTemporaryDir> m_dir;
+    TFormMain* m_main = nullptr;
+    QList<TBox> m_boxes;
+    QList<QUrl> m_opened;
+};
+
+QString TestFormMain::writeFile(const QString& name, const QByteArray& bytes) {
+    const QString path = m_dir->filePath(name);
+    QDir().mkpath(QFileInfo(path).absolutePath());
+    QFile file(path);
+    if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size())
+        qFatal("cannot write %s", qPrintable(path));
+    return path;
+}
+
+void TestFormMain::waitIdle(int logCount, int timeoutMs) {
+    THashingThread* worker = m_main->HashingThread();
+    QTRY_VERIFY_WITH_TIMEOUT(m_main->Log().Count() == logCount && FileQueue().Count() == 0 && !worker->Busy() &&
+                                 m_main->StatusPanelText(5) == "Finished",
+                             timeoutMs);
+}
+
+QStringList TestFormMain::messageLines() const {
+    QStringList lines;
+    auto* list = m_main->findChild<QListWidget*>("ListBox_Messages");
+    for (int i = 0; i < list->count(); ++i)
+        lines << list->item(i)->text();
+    return lines;
+}
+
+void TestFormMain::init() {
+    m_dir = std::make_unique<QTemporaryDir>();
+    QVERIFY(m_dir->isValid());
+    // Settings, translations and help files are looked up beside the "program".
+    SetProgramPath(m_dir->path().toStdString() + "/");
+    SetCommandLine({"dorvane"});
+    Settings().Reset();
+    FileQueue().Clear();
+    m_boxes.clear();
+    m_opened.clear();
+    DialogHooks() = TDialogHooks{};
+    DialogHooks().MessageBox = [this](QWidget*, QMessageBox::Icon icon, const QString&, const QString& text) {
+        m_boxes.append({icon, text});
+        return QMessageBox::Ok;
+    };
+    DialogHooks().OpenUrl = [this](const QUrl& url) {
+        m_opened.append(url);
+        return true;
+    };
+    DialogHooks().ExecDialog = [](QDialog*) { return int(QDialog::Rejected); };
+    DialogHooks().OpenFiles = [](QWidget*, const QString&, const QString&) { return QStringList(); };
+    DialogHooks().SelectFolders = [](QWidget*, const QString&) { return QStringList(); };
+
+    CreateForms();
+    m_main = Forms().Main;
+    m_main->show();
+    QVERIFY(QTest::qWaitForWindowExposed(m_main));
+}
+
+void TestFormMain::cleanup() {
+    DestroyForms();
+    m_main = nullptr;
+    FileQueue().Clear();
+    DialogHooks() = TDialogHooks{};
+    TMessageRegistry::instance().resetAll();
+    m_dir.reset();
+}
+
+void TestFormMain::fileDroppedIsHashedAndShown() {
+    const QString path = writeFile("abc.txt", "abc");
+    m_main->SetSelectedHashTypes({htCRC32, htMD5, htSHA1});
+    QVERIFY(m_main->findChild<QWidget*>("Panel_DragAndDrop")->isVisible());
+
+    m_main->FormDropFiles({path}, Qt::NoModifier);
+    QVERIFY(!m_main->findChild<QWidget*>("Panel_DragAndDrop")->isVisible());
+    waitIdle(1);
+
+    QCOMPARE(edit("EditFile")->text(), path);
+    QCOMPARE(edit("EditCRC32")->text(), QString(kAbcCrc32));
+    QCOMPARE(edit("EditMD5")->text(), QString(kAbcMd5));
+    QCOMPARE(edit("EditSHA1")->text(), QString(kAbcSha1));
+    QVERIFY(edit("EditMD2")->text().isEmpty());
+    QCOMPARE(edit("EditFileSize")->text(), QString::fromStdString(FormatSize(3)));
+    QVERIFY(!edit("EditFileTimeModified")->text().isEmpty());
+    QCOMPARE(m_main->StatusPanelText(2), QString("1"));
+    QCOMPARE(m_main->StatusPanelText(4), QString("100%"));
+    QVERIFY(action("ActionClearLog")->isEnabled());
+    QVERIFY(!action("ActionSkip")->isEnabled());
+    QCOMPARE(m_main->Log().Items(0)->FileName(), path.toStdString());
+    QVERIFY(Forms().LogViewer->ExportText().contains(kAbcCrc32, Qt::CaseInsensitive));
+    QVERIFY(messageLines().isEmpty());
+
+    // Upper case applied from the settings dialog re-shows the digests at once.
+    Settings().UpperCaseHash = true;
+    m_main->ApplySettings(false);
+    QCOMPARE(edit("EditMD5")->text(), QString(kAbcMd5).toUpper());
+
+    // Enter in the path box queues the shown file again.
+    QTest::keyClick(edit("EditFile"), Qt::Key_Return);
+    waitIdle(2);
+    QCOMPARE(m_main->StatusPanelText(2), QString("2"));
+}
+
+void TestFormMain::errorNotice() {
+    THashingNotice notice;
+    notice.Kind = heError;
+    notice.Text = "[EDigestError] Failed to read file properties";
+    QCoreApplication::postEvent(m_main, new THashingNoticeEvent(notice));
+    QTRY_COMPARE(m_main->StatusPanelText(5), QString("Error"));
+
+    const QStringList lines = messageLines();
+    QCOMPARE(lines.size(), 2);
+    QVERIFY(QRegularExpression(R"(^\[\d\d:\d\d:\d\d\] An error has occurred\.$)").match(lines[0]).hasMatch());
+    QCOMPARE(lines[1], QString::fromStdString(notice.Text));
+    QCOMPARE(m_main->MessagesState(), 3);
+    QCOMPARE(m_main->findChild<QLabel*>("StatusPanel1")->property("ImageIndex").toInt(), int(siMessagesError));
+}
+
+void TestFormMain::skipAndCancel() {
+    // MD2 alone is slow enough that the big file is still being read when asked to stop.
+    const QString big = writeFile("big.bin", QByteArray(48 * 1024 * 1024, 'x'));
+    const QString small1 = writeFile("small1.txt", "abc");
+    const QString small2 = writeFile("small2.txt", "abc");
+    m_main->SetSelectedHashTypes({htMD2});
+    THashingThread* worker = m_main->HashingThread();
+
+    // Skip: the big file gets no digest, the next one is hashed.
+    m_main->AddPaths({big, small1});
+    QTRY_VERIFY_WITH_TIMEOUT(worker->Busy() && action("ActionSkip")->isEnabled() && m_main->Log().Count() == 1,
+                             20000);
+    QVERIFY(!action("ActionClearLog")->isEnabled());
+    action("ActionSkip")->trigger();
+    waitIdle(2);
+    QVERIFY(!m_main->Log().Items(0)->Hashes().HasValue(htMD2));
+    QVERIFY(m_main->Log().Items(1)->Hashes().HasValue(htMD2));
+    QCOMPARE(edit("EditFile")->text(), small1);
+    QVERIFY(!edit("EditMD2")->text().isEmpty());
+    QStringList lines = messageLines();
+    QCOMPARE(lines.size(), 2);
+    QVERIFY(lines[0].endsWith("] File cancelled"));
+    QCOMPARE(lines[1], big);
+
+    // Cancel: the waiting files are dropped, the interrupted one is reported after going idle.
+    m_main->AddPaths({big, small1, small2});
+    QTRY_VERIFY_WITH_TIMEOUT(worker->Busy() && m_main->Log().Count() == 3, 20000);
+    action("ActionCancel")->trigger();
+    QTRY_COMPARE_WITH_TIMEOUT(m_main->StatusPanelText(5), QString("Cancelled"), 20000);
+    QCOMPARE(m_main->Log().Count(), 3);
+    QCOMPARE(FileQueue().Count(), 0);
+    QVERIFY(m_main->StatusPanelText(4).isEmpty());
+    QCOMPARE(m_main->StatusPanelText(2), QString("3"));
+    lines = messageLines();
+    QCOMPARE(lines.size(), 4);
+    QCOMPARE(lines[3], big);
+    QTRY_VERIFY(action("ActionClearLog")->isEnabled());
+
+    // Clear Log empties the log and the counts panel.
+    action("ActionClearLog")->trigger();
+    QCOMPARE(m_main->Log().Count(), 0);
+    QVERIFY(m_main->StatusPanelText(2).isEmpty());
+    QCOMPARE(m_main->StatusPanelText(5), QString("Log cleared"));
+}
+
+void TestFormMain::comparisonModes_data() {
+    QTest::addColumn<int>("modifiers");
+    QTest::addColumn<QStringList>("contents");
+    QTest::addColumn<QStringList>("expectedMessages"); // file names: the finished one, then its partner
+
+    QTest::newRow("ctrl, two equal files") << int(Qt::ControlModifier) << QStringList{"abc", "abc"} << QStringList{};
+    QTest::newRow("ctrl, two different files")
+        << int(Qt::ControlModifier) << QStringList{"abc", "abd"} << QStringList{"f1", "f0"};
+    QTest::newRow("ctrl, three files: only the second is compared")
+        << int(Qt::ControlModifier) << QStringList{"abc", "abd", "abe"} << QStringList{"f1", "f0"};
+    QTest::newRow("shift, three files: the second is compared with the first")
+        << int(Qt::ShiftModifier) << QStringList{"abc", "abd", "abe"} << QStringList{"f1", "f0"};
+    QTest::newRow("shift and ctrl, three files: the first has no partner, the second is compared")
+        << int(Qt::ShiftModifier | Qt::ControlModifier) << QStringList{"abc", "abd", "abe"}
+        << QStringList{"f1", "f0"};
+    QTest::newRow("no keys: nothing compared") << int(Qt::NoModifier) << QStringList{"abc", "abd"} << QStringList{};
+}
+
+void TestFormMain::comparisonModes() {
+    QFETCH(int, modifiers);
+    QFETCH(QStringList, contents);
+    QFETCH(QStringList, expectedMessages);
+
+    QStringList paths;
+    for (int i = 0; i < contents.size(); ++i)
+        paths << writeFile(QString("f%1").arg(i), contents[i].toUtf8());
+    m_main->SetSelectedHashTypes({htCRC32, htMD5});
+    m_main->FormDropFiles(paths, Qt::KeyboardModifiers(modifiers));
+    QCOMPARE(action("ActionCompareToNextFile")->isChecked(), bool(modifiers & Qt::ShiftModifier));
+    QCOMPARE(action("ActionCompareNextTwoFiles")->isChecked(), bool(modifiers & Qt::ControlModifier));
+    waitIdle(contents.size());
+
+    QStringList expected;
+    for (int i = 0; i < expectedMessages.size(); i += 2)
+        expected << "Hashes of files do not match" << m_dir->filePath(expectedMessages[i])
+                 << m_dir->filePath(expectedMessages[i + 1]);
+    QStringList lines = messageLines();
+    for (QString& line : lines)
+        line.remove(QRegularExpression(R"(^\[\d\d:\d\d:\d\d\] )"));
+    QCOMPARE(lines, expected);
+    QVERIFY(!action("ActionCompareToNextFile")->isChecked());
+    QVERIFY(!action("ActionCompareNextTwoFiles")->isChecked());
+}
+
+void TestFormMain::messagesAreaAndCounts() {
+    const int compact = m_main->CompactClientHeight();
+    QCOMPARE(clientHeight(), compact);
+    QVERIFY(!m_main->MessagesAreaVisible());
+    QCOMPARE(m_main->findChild<QLabel*>("StatusPanel1")->property("ImageIndex").toInt(), int(siMessagesNone));
+
+    // A missing path: a warning and the path exactly as given; the window grows by 80.
+    m_main->AddPaths({m_dir->filePath("missing"), "  "});
+    QCOMPARE(clientHeight(), compact + 80);
+    QVERIFY(m_main->MessagesAreaVisible());
+    QStringList lines = messageLines();
+    QCOMPARE(lines.size(), 4);
+    QVERIFY(QRegularExpression(R"(^\[\d\d:\d\d:\d\d\] File not found$)").match(lines[0]).hasMatch());
+    QCOMPARE(lines[1], m_dir->filePath("missing"));
+    QCOMPARE(lines[3], QString("  "));
+    QCOMPARE(m_main->MessagesState(), 2);
+    QCOMPARE(m_main->findChild<QLabel*>("StatusPanel1")->property("ImageIndex").toInt(), int(siMessagesWarning));
+    QVERIFY(m_main->StatusPanelText(2).isEmpty());
+
+    action("ActionCopyMessages")->trigger();
+    QCOMPARE(QGuiApplication::clipboard()->text(), lines.join("\r\n") + "\r\n");
+
+    // Clicking the messages icon toggles the area; the counts panel opens the log viewer.
+    m_main->StatusBarClick(1);
+    QCOMPARE(clientHeight(), compact);
+    m_main->StatusBarClick(1);
+    QCOMPARE(clientHeight(), compact + 80);
+    m_main->StatusBarClick(3);
+    QVERIFY(!Forms().LogViewer->isVisible());
+    m_main->StatusBarClick(2);
+    QVERIFY(Forms().LogViewer->isVisible());
+    m_main->StatusBarMouseMove(1);
+    QCOMPARE(m_main->StatusPanelText(5), QString("Toggle Messages"));
+    m_main->StatusBarMouseMove(4);
+    QVERIFY(m_main->StatusPanelText(5).isEmpty());
+
+    action("ActionClearMessages")->trigger();
+    QVERIFY(messageLines().isEmpty());
+    QCOMPARE(clientHeight(), compact);
+    QCOMPARE(m_main->MessagesState(), 0);
+    QCOMPARE(m_main->findChild<QLabel*>("StatusPanel1")->property("ImageIndex").toInt(), int(siMessagesNone));
+    QCOMPARE(m_main->StatusPanelText(5), QString("Messages cleared"));
+
+    // Maximized, a new warning is listed but the window keeps its size.
+    m_main->showMaximized();
+    QTRY_VERIFY(m_main->isMaximized());
+    const QSize maximized = m_main->size();
+    m_main->AddPath(m_dir->filePath("missing"));
+    QCOMPARE(messageLines().size(), 2);
+    QCOMPARE(m_main->size(), maximized);
+    m_main->showNormal();
+
+    // Counts: logged files, then waiting names in parentheses.
+    m_main->SetSelectedHashTypes({htCRC32});
+    m_main->AddPaths({writeFile("a", "1"), writeFile("b", "2"), writeFile("c", "3")});
+    waitIdle(3);
+    QCOMPARE(m_main->StatusPanelText(2), QString("3"));
+}
+
+void TestFormMain::exportToClipboard() {
+    // Nothing hashed yet: five lines with empty values and a byte count of 0.
+    action("ActionExportToClipboard")->trigger();
+    const QString zero = QString::fromStdString(FormatSizeInBytes(0));
+    QCOMPARE(QGuiApplication::clipboard()->text(),
+             "\r\nFile size:  (" + zero + ")\r\nAttributes: \r\nCreated: \r\nModified: \r\n");
+
+    const QString path = writeFile("abc.txt", "abc");
+    m_main->SetSelectedHashTypes({htCRC32, htMD5, htSHA1});
+    m_main->AddPaths({path});
+    waitIdle(1);
+    // A type unticked after hashing is left out although its digest is still shown.
+    m_main->findChild<QCheckBox*>("CheckBoxMD5")->setChecked(false);
+    action("ActionExportToClipboard")->trigger();
+
+    const QStringList lines = QGuiApplication::clipboard()->text().split("\r\n");
+    QCOMPARE(lines.size(), 8);
+    QCOMPARE(lines[0], path);
+    QCOMPARE(lines[1], "File size: " + QString::fromStdString(FormatSize(3)) + " (" +
+                           QString::fromStdString(FormatSizeInBytes(3)) + ")");
+    QCOMPARE(lines[2], "Attributes: " + edit("EditAttributes")->text());
+    QCOMPARE(lines[4], "Modified: " + edit("EditFileTimeModified")->text());
+    QCOMPARE(lines[5], QString("CRC32: ") + kAbcCrc32);
+    QCOMPARE(lines[6], QString("SHA1: ") + kAbcSha1);
+    QCOMPARE(lines[7], QString());
+}
+
+void TestFormMain::saveLog() {
+    const QString a = writeFile("data/a.txt", "abc");
+    const QString b = writeFile("data/b.txt", "abd");
+    m_main->SetSelectedHashTypes({htCRC32, htMD5});
+    m_main->AddPaths({a, b});
+    waitIdle(2);
+
+    // Cancelled dialog: nothing happens.
+    const QString status = m_main->StatusPanelText(5);
+    action("ActionSaveLog")->trigger();
+    QCOMPARE(m_main->StatusPanelText(5), status);
+
+    QString target = m_dir->filePath("out.sfv");
+    DialogHooks().ExecDialog = [&target](QDialog* dialog) {
+        auto* format = dialog->findChild<QComboBox*>("ComboBox_FileFormat");
+        format->setCurrentIndex(format->findData(int(vfSFV)));
+        auto* type = dialog->findChild<QComboBox*>("ComboBox_HashType");
+        type->setCurrentIndex(type->findData(int(htCRC32)));
+        dialog->findChild<QRadioButton*>("RadioButton_UseFileNameOnly")->setChecked(true);
+        dialog->findChild<QLineEdit*>("Edit_TargetPath")->setText(target);
+        return int(QDialog::Accepted);
+    };
+    action("ActionSaveLog")->trigger();
+    QCOMPARE(m_main->StatusPanelText(5), QString("Log file saved"));
+    QFile file(target);
+    QVERIFY(file.open(QIODevice::ReadOnly));
+    const QStringList lines = QString::fromUtf8(file.readAll()).split("\r\n");
+    QCOMPARE(lines.size(), 4); // header, two files, and nothing after the last line end
+    QVERIFY(lines[0].startsWith(";"));
+    QVERIFY(lines[1].startsWith("a.txt "));
+    QVERIFY(lines[1].endsWith(kAbcCrc32, Qt::CaseInsensitive));
+    QVERIFY(lines[2].startsWith("b.txt "));
+    QCOMPARE(lines[3], QString());
+    QVERIFY(m_boxes.isEmpty());
+
+    // A folder that does not exist: the error box, the status unchanged.
+    target = m_dir->filePath("no/such/folder/out.sfv");
+    m_main->SetStatusText("before");
+    action("ActionSaveLog")->trigger();
+    QCOMPARE(m_boxes.size(), 1);
+    QCOMPARE(m_boxes[0].Icon, QMessageBox::Critical);
+    QVERIFY(m_boxes[0].Text.startsWith("Failed to save the log:\r\n"));
+    QVERIFY(m_boxes[0].Text.size() > QString("Failed to save the log:\r\n").size());
+    QCOMPARE(m_main->StatusPanelText(5), QString("before"));
+}
+
+void TestFormMain::windowTextTranslation() {
+    DestroyForms();
+    const QString catalogue = writeFile("Languages/test.xx.po", R"(msgid ""
+msgstr ""
+"Content-Type: text/plain; charset=UTF-8\n"
+
+#: TFORMMAIN.CAPTION
+msgid "Dorvane"
+msgstr "Dorvane XX"
+
+#: tformmain.actionclearlog.caption
+msgid "Clear Log"
+msgstr "Log leeren"
+
+#: TFORMMAIN.ACTIONSKIP.HINT
+msgid "Skip current file"
+msgstr "Datei ueberspringen"
+
+#: TFORMMAIN.MI_LOG.CAPTION
+msgid "Log"
+msgstr "Protokoll"
+
+#: TFORMMAIN.LABELFILESIZE.CAPTION
+msgid "File size:"
+msgstr "Groesse:"
+
+#: TFORMMAIN.SB_COPYMD5.HINT
+msgid "Copy to clipboard"
+msgstr "Kopieren"
+
+#: TFORMMAIN.PANEL_DRAGANDDROP.CAPTION
+msgid "Drag and drop your files and folders"
+msgstr "Dateien hierher ziehen"
+
+#: fmain.sstatusfinished
+msgid "Finished"
+msgstr "Fertig"
+)");
+    UseTranslation(catalogue.toStdString());
+    CreateForms();
+    m_main = Forms().Main;
+    UseTranslation(std::string()); // later windows of other tests stay English
+
+    QCOMPARE(m_main->windowTitle(), QString("Dorvane XX"));
+    QCOMPARE(action("ActionClearLog")->text(), QString("Log leeren"));
+    QCOMPARE(action("ActionSkip")->toolTip(), QString("Datei ueberspringen"));
+    QCOMPARE(action("ActionSkip")->statusTip(), QString("Datei ueberspringen"));
+    QCOMPARE(m_main->findChild<QMenu*>("MI_Log")->title(), QString("Protokoll"));
+    QCOMPARE(m_main->findChild<QLabel*>("LabelFileSize")->text(), QString("Groesse:"));
+    QCOMPARE(m_main->findChild<QLabel*>("Panel_DragAndDrop")->text(), QString("Dateien hierher ziehen"));
+    // The row's type name is appended to the translated hint.
+    QCOMPARE(m_main->findChild<QToolButton*>("SB_CopyMD5")->statusTip(), QString("Kopieren (MD5)"));
+    // The lookup also falls back to the English wording, as the catalogue format does.
+    QCOMPARE(m_main->findChild<QToolButton*>("SB_CopyCRC32")->statusTip(), QString("Kopieren (CRC32)"));
+    // The log viewer's button takes the action's translated caption.
+    auto* clearLog = Forms().LogViewer->findChild<QToolButton*>("TB_ClearLog");
+    QVERIFY(clearLog);
+    QCOMPARE(clearLog->text(), QString("Log leeren"));
+    // Untranslated texts stay English; message texts follow the catalogue.
+    QCOMPARE(action("ActionCancel")->text(), QString("Cancel"));
+    m_main->SetStatusText(QString());
+    THashingNotice idle;
+    idle.Kind = heIdle;
+    m_main->HandleWorkerEvent(idle);
+    QCOMPARE(m_main->StatusPanelText(5), QString("Fertig"));
+}
+
+void TestFormMain::startWithCommandLineFile() {
+    DestroyForms();
+    const QString path = writeFile("abc.txt", "abc");
+    // Settings of an earlier run: only CRC32 and SHA1.
+    writeFile("Settings.ini", "[General]\nHashTypes=CRC32,SHA1\n");
+
+    InitApplication({"dorvane", "--lang", "DEFAULT", path.toStdString()});
+    QCOMPARE(QString::fromStdString(GetSettingsFileName()), m_dir->filePath("Settings.ini"));
+    CreateForms();
+    m_main = Forms().Main;
+    m_main->show();
+    waitIdle(1);
+    QCOMPARE(edit("EditFile")->text(), path);
+    QCOMPARE(edit("EditCRC32")->text(), QString(kAbcCrc32));
+    QCOMPARE(edit("EditSHA1")->text(), QString(kAbcSha1));
+    QVERIFY(edit("EditMD5")->text().isEmpty());
+    QVERIFY(messageLines().isEmpty()); // "--lang" and its value are not paths
+
+    // The choice of hash types is kept at closing and written at exit.
+    m_main->findChild<QCheckBox*>("CheckBoxMD5")->setChecked(true);
+    m_main->close();
+    QVERIFY(Settings().Save(GetSettingsFileName()));
+    QFile file(m_dir->filePath("Settings.ini"));
+    QVERIFY(file.open(QIODevice::ReadOnly));
+    QVERIFY(QString::fromUtf8(file.readAll()).contains("CRC32,MD5,SHA1"));
+}
+
+QTEST_MAIN(TestFormMain)
+#include "tst_formmain.moc"
