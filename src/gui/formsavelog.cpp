@@ -104,7 +104,9 @@ QString TFormSaveLog::GetTargetPath() const {
 
 void TFormSaveLog::SpeedButton_BrowseClick() {
     // Nothing of the edit box goes to the file dialog; a confirmed name is taken as typed.
-    const QString fileName = GetSaveFileName(this, QString(), kSaveDialogFilter);
+    // Without a title of its own the file dialog shows the desktop's usual one.
+    const QString title = TranslateWindowText("TFormSaveLog", "SaveDialog", "TITLE", QString());
+    const QString fileName = GetSaveFileName(this, title, kSaveDialogFilter);
     if (!fileName.isEmpty())
         ui->Edit_TargetPath->setText(fileName);
 }
