@@ -55,6 +55,8 @@ void TFormCompare::CompareHash(int hashType, const QString& hashText) {
     ExpectedType = hashType;
     ExpectedHash = hashText;
     // Becoming visible pastes from the clipboard (showEvent); an open dialog keeps its input.
+    if (isMinimized())
+        setWindowState(windowState() & ~Qt::WindowMinimized);
     show();
     raise();
     activateWindow();
