@@ -154,6 +154,9 @@ TFormMain::~TFormMain() {
     }
     Languages().OnLanguageSelected = nullptr;
     Languages().OnHowToTranslate = nullptr;
+    // The child windows destroyed after this body may still change the focus.
+    disconnect(qApp, nullptr, this, nullptr);
+    qApp->removeEventFilter(this);
 }
 
 void TFormMain::BindActions() {

@@ -85,14 +85,11 @@ void CreateForms() {
 }
 
 void DestroyForms() {
-    TForms& forms = Forms();
-    TFormMain* main = forms.Main;
-    // The secondary windows are children of the main window; forget them first
-    // so that nothing reaches a window being destroyed.
-    forms = TForms{};
-    forms.Main = main;
+    // The secondary windows are children of the main window and go with it;
+    // forget them all first so that nothing reaches a window being destroyed.
+    TFormMain* main = Forms().Main;
+    Forms() = TForms{};
     delete main;
-    forms.Main = nullptr;
 }
 
 int RunApplication(int argc, char** argv) {

@@ -20,6 +20,7 @@
 #include <memory>
 
 #include "core/digests.h"
+#include "core/languages.h"
 #include "core/functions.h"
 #include "core/hashingthread.h"
 #include "core/messages.h"
@@ -33,6 +34,7 @@
 #include "forms.h"
 #include "formsavelog.h"
 #include "startup.h"
+#include "translator.h"
 
 using namespace dorvane;
 
@@ -66,6 +68,9 @@ private slots:
     void exportToClipboard();
     void saveLog();
     void windowTextTranslation();
+    void toolkitCatalogue();
+    void languageMenuAndHelpCommands();
+    void windowLocation();
     void startWithCommandLineFile();
 
 private:
@@ -480,6 +485,105 @@ msgstr "Fertig"
     idle.Kind = heIdle;
     m_main->HandleWorkerEvent(idle);
     QCOMPARE(m_main->StatusPanelText(5), QString("Fertig"));
+}
+
+void TestFormMain::toolkitCatalogue() {
+    const QString file = writeFile("lclstrconsts.xx.po", R"(#: lclstrconsts.rsmbyes
+msgid "&Yes"
+msgstr "&Ja"
+
+#: lclstrconsts.rsmbcancel
+msgid "Cancel"
+msgstr "Abbrechen"
+
+#: lclstrconsts.rsmbclose
+#, fuzzy
+msgid "Close"
+msgstr "Schliessen"
+)");
+    TToolkitTranslator translator;
+    QVERIFY(translator.Load(file));
+    // Matched by wording with accelerators ignored; an accelerator only where Qt's text has one.
+    QCOMPARE(translator.translate("QPlatformTheme", "Yes"), QString("Ja"));
+    QCOMPARE(translator.translate("QPlatformTheme", "&Yes"), QString("&Ja"));
+    QCOMPARE(translator.translate("QPlatformTheme", "&Cancel"), QString("Abbrechen"));
+    QVERIFY(translator.translate("QPlatformTheme", "Close").isNull()); // fuzzy
+    QVERIFY(translator.translate("QPlatformTheme", "Open").isNull());
+    // The program's own windows are translated by key only.
+    QVERIFY(translator.translate("TFormMain", "Cancel").isNull());
+    QVERIFY(!translator.Load(m_dir->filePath("missing.po")));
+}
+
+void TestFormMain::languageMenuAndHelpCommands() {
+    DestroyForms();
+    writeFile("Languages/app.de.po", "msgid \"\"\nmsgstr \"\"\n\"X-Language-Name: German\\n\"\n"
+                                     "\"X-Language-Name-Native: Deutsch\\n\"\n\"X-Country: DE\\n\"\n"
+                                     "\"X-Translators: A. Writer\\n\"\n");
+    QDir().mkpath(m_dir->filePath("Languages/Flags"));
+    QImage flag(16, 11, QImage::Format_RGB32);
+    flag.fill(Qt::red);
+    QVERIFY(flag.save(m_dir->filePath("Languages/Flags/de.png")));
+    Languages().CurrentCode = "AUTOMATIC";
+    CreateForms();
+    m_main = Forms().Main;
+
+    QStringList captions;
+    QList<QAction*> entries = m_main->findChild<QMenu*>("MI_Language")->actions();
+    for (QAction* entry : entries)
+        captions << (entry->isSeparator() ? "-" : entry->text());
+    QCOMPARE(captions, (QStringList{"Original (English)", "Autodetect", "-", "German - Deutsch", "-",
+                                    "How to translate?"}));
+    QVERIFY(entries[1]->isChecked());
+    QVERIFY(entries[1]->icon().isNull());
+    QVERIFY(!entries[3]->isChecked());
+    QVERIFY(!entries[3]->icon().isNull());
+
+    // Another language: the restart note with its name and translators; the same again: nothing.
+    entries[3]->trigger();
+    QCOMPARE(Settings().LanguageCode, std::string("de"));
+    QCOMPARE(m_boxes.size(), 1);
+    QCOMPARE(m_boxes[0].Icon, QMessageBox::Information);
+    QCOMPARE(m_boxes[0].Text, QString("You have selected a different language.\r\n\r\nPlease restart the "
+                                      "application.\r\n\r\nLanguage: German - Deutsch\r\nTranslators: A. Writer"));
+    entries[3]->trigger();
+    QCOMPARE(m_boxes.size(), 1);
+    entries[1]->trigger();
+    QVERIFY(entries[1]->isChecked()); // no check mark moves
+    QCOMPARE(Settings().LanguageCode, std::string("AUTOMATIC"));
+    QVERIFY(!m_boxes[1].Text.contains("Language:"));
+
+    const QString host = QString::fromStdString(WebSiteHost());
+    entries[5]->trigger();
+    action("ActionHelp")->trigger();
+    action("ActionForum")->trigger();
+    writeFile("History.txt", "3.4");
+    action("ActionHistory")->trigger();
+    QCOMPARE(m_opened, (QList<QUrl>{QUrl("https://" + host + "/wiki/Localization"),
+                                    QUrl("https://" + host + "/wiki/Dorvane"), QUrl("https://" + host + "/forum/"),
+                                    QUrl::fromLocalFile(m_dir->filePath("History.txt"))}));
+    // A file that is not there: the warning box names it.
+    action("ActionCopyrights")->trigger();
+    QCOMPARE(m_boxes.size(), 3);
+    QCOMPARE(m_boxes[2].Icon, QMessageBox::Warning);
+    QVERIFY(m_boxes[2].Text.endsWith(m_dir->filePath("Copyrights.txt")));
+}
+
+void TestFormMain::windowLocation() {
+    DestroyForms();
+    Settings().MainFormLocation.LoadFromText("1,100,50,600,500,0");
+    CreateForms();
+    m_main = Forms().Main;
+    m_main->show();
+    QVERIFY(QTest::qWaitForWindowExposed(m_main));
+    // Position and width come back; the height is made compact at the first showing.
+    QCOMPARE(m_main->geometry().topLeft(), QPoint(100, 50));
+    QCOMPARE(m_main->width(), 600);
+    QCOMPARE(m_main->height(), m_main->CompactClientHeight());
+
+    m_main->setGeometry(120, 70, 640, m_main->height());
+    m_main->close();
+    QCOMPARE(QString::fromStdString(Settings().MainFormLocation.SaveToText()),
+             QString("1,120,70,640,%1,0").arg(m_main->height()));
 }
 
 void TestFormMain::startWithCommandLineFile() {
