@@ -1,4 +1,5 @@
 #include "core/functions.h"
+#include "core/textutil.h"
 
 #include <algorithm>
 #include <atomic>
@@ -341,29 +342,11 @@ std::u32string decodeUtf8(std::string_view s) {
     return out;
 }
 
-void appendUtf8(std::string& out, char32_t cp) {
-    if (cp < 0x80) {
-        out += static_cast<char>(cp);
-    } else if (cp < 0x800) {
-        out += static_cast<char>(0xC0 | (cp >> 6));
-        out += static_cast<char>(0x80 | (cp & 0x3F));
-    } else if (cp < 0x10000) {
-        out += static_cast<char>(0xE0 | (cp >> 12));
-        out += static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
-        out += static_cast<char>(0x80 | (cp & 0x3F));
-    } else {
-        out += static_cast<char>(0xF0 | (cp >> 18));
-        out += static_cast<char>(0x80 | ((cp >> 12) & 0x3F));
-        out += static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
-        out += static_cast<char>(0x80 | (cp & 0x3F));
-    }
-}
-
 std::string encodeUtf8(const std::u32string& cps) {
     std::string out;
     out.reserve(cps.size());
     for (char32_t cp : cps)
-        appendUtf8(out, cp);
+        AppendUtf8(out, cp);
     return out;
 }
 
@@ -484,7 +467,7 @@ std::string ansiToUtf8(const std::string& ansi, int codePage) {
         return cv.convert(ansi, "\xEF\xBF\xBD", oneByte);
     std::string out;
     for (char c : ansi)
-        appendUtf8(out, static_cast<unsigned char>(c) < 0x80 ? static_cast<char32_t>(c) : kReplacement);
+        AppendUtf8(out, static_cast<unsigned char>(c) < 0x80 ? static_cast<char32_t>(c) : kReplacement);
     return out;
 }
 

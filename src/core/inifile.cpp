@@ -1,4 +1,5 @@
 #include "core/inifile.h"
+#include "core/textutil.h"
 
 namespace dorvane {
 
@@ -15,17 +16,6 @@ std::string_view trim(std::string_view s) {
     while (e > b && isBlank(s[e - 1]))
         --e;
     return s.substr(b, e - b);
-}
-
-char asciiLower(char c) { return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c; }
-
-bool sameName(std::string_view a, std::string_view b) {
-    if (a.size() != b.size())
-        return false;
-    for (size_t i = 0; i < a.size(); ++i)
-        if (asciiLower(a[i]) != asciiLower(b[i]))
-            return false;
-    return true;
 }
 
 std::string_view firstLine(std::string_view s) { return s.substr(0, s.find_first_of("\r\n")); }
@@ -73,10 +63,10 @@ void TIniFile::LoadFromText(std::string_view text) {
 const TIniFile::TEntry* TIniFile::find(std::string_view section, std::string_view key) const {
     // A section may occur more than once; its keys are searched in file order.
     for (const TSection& s : m_sections) {
-        if (!sameName(s.Name, section))
+        if (!SameTextIgnoringAsciiCase(s.Name, section))
             continue;
         for (const TEntry& e : s.Entries)
-            if (sameName(e.Key, key))
+            if (SameTextIgnoringAsciiCase(e.Key, key))
                 return &e;
     }
     return nullptr;
@@ -93,17 +83,17 @@ std::string TIniFile::ReadString(std::string_view section, std::string_view key,
 
 void TIniFile::WriteString(std::string_view section, std::string_view key, std::string_view value) {
     for (TSection& s : m_sections) {
-        if (!sameName(s.Name, section))
+        if (!SameTextIgnoringAsciiCase(s.Name, section))
             continue;
         for (TEntry& e : s.Entries)
-            if (sameName(e.Key, key)) {
+            if (SameTextIgnoringAsciiCase(e.Key, key)) {
                 e.Value = std::string(value);
                 return;
             }
     }
     TSection* target = nullptr;
     for (TSection& s : m_sections)
-        if (sameName(s.Name, section)) {
+        if (SameTextIgnoringAsciiCase(s.Name, section)) {
             target = &s;
             break;
         }

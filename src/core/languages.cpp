@@ -1,6 +1,7 @@
 #include "core/languages.h"
 
 #include "core/pofile.h"
+#include "core/textutil.h"
 
 #include <algorithm>
 #include <cstdint>
@@ -14,26 +15,8 @@ namespace fs = std::filesystem;
 
 namespace {
 
-char asciiLowerChar(char c) { return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c; }
-
-std::string asciiLower(std::string_view s) {
-    std::string r(s);
-    for (char& c : r)
-        c = asciiLowerChar(c);
-    return r;
-}
-
-bool sameTextAscii(std::string_view a, std::string_view b) {
-    if (a.size() != b.size())
-        return false;
-    for (size_t i = 0; i < a.size(); ++i)
-        if (asciiLowerChar(a[i]) != asciiLowerChar(b[i]))
-            return false;
-    return true;
-}
-
 bool startsWithAsciiNoCase(std::string_view s, std::string_view prefix) {
-    return s.size() >= prefix.size() && sameTextAscii(s.substr(0, prefix.size()), prefix);
+    return s.size() >= prefix.size() && SameTextIgnoringAsciiCase(s.substr(0, prefix.size()), prefix);
 }
 
 std::string trimControlsAndBlanks(std::string_view s) {
@@ -52,7 +35,7 @@ bool matchesMask(std::string_view name, std::string_view mask) {
         if (m < mask.size() && mask[m] == '*') {
             starM = m++;
             starN = n;
-        } else if (m < mask.size() && (mask[m] == '?' || asciiLowerChar(mask[m]) == asciiLowerChar(name[n]))) {
+        } else if (m < mask.size() && (mask[m] == '?' || AsciiLowerChar(mask[m]) == AsciiLowerChar(name[n]))) {
             ++m;
             ++n;
         } else if (starM != std::string_view::npos) {
@@ -155,24 +138,6 @@ char32_t lowerCodePoint(char32_t c) {
     return c;
 }
 
-void appendUtf8(std::string& out, char32_t c) {
-    if (c < 0x80) {
-        out += static_cast<char>(c);
-    } else if (c < 0x800) {
-        out += static_cast<char>(0xC0 | (c >> 6));
-        out += static_cast<char>(0x80 | (c & 0x3F));
-    } else if (c < 0x10000) {
-        out += static_cast<char>(0xE0 | (c >> 12));
-        out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
-        out += static_cast<char>(0x80 | (c & 0x3F));
-    } else {
-        out += static_cast<char>(0xF0 | (c >> 18));
-        out += static_cast<char>(0x80 | ((c >> 12) & 0x3F));
-        out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
-        out += static_cast<char>(0x80 | (c & 0x3F));
-    }
-}
-
 // Lower-cased UTF-8; bytes that do not form a valid sequence are kept as they are.
 std::string unicodeLower(std::string_view s) {
     std::string out;
@@ -211,7 +176,7 @@ std::string unicodeLower(std::string_view s) {
         if (len == 1)
             out += static_cast<char>(lowerCodePoint(c));
         else
-            appendUtf8(out, lowerCodePoint(c));
+            AppendUtf8(out, lowerCodePoint(c));
         i += len;
     }
     return out;
@@ -246,7 +211,7 @@ std::string LanguageCodeFromFileName(const std::string& path) {
     const size_t slash = path.rfind('/');
     const std::string name = slash == std::string::npos ? path : path.substr(slash + 1);
     const size_t dot = name.rfind('.');
-    if (dot == std::string::npos || !sameTextAscii(std::string_view(name).substr(dot), ".po"))
+    if (dot == std::string::npos || !SameTextIgnoringAsciiCase(std::string_view(name).substr(dot), ".po"))
         return {};
     const std::string rest = name.substr(0, dot);
     const size_t dot2 = rest.rfind('.');
@@ -310,7 +275,7 @@ bool ReadLanguageInfo(const std::string& path, TLanguageInfo& info) {
 }
 
 bool IsRightToLeftLanguage(const std::string& code) {
-    std::string primary = asciiLower(code);
+    std::string primary = AsciiLower(code);
     size_t cut = primary.find('-');
     if (cut == std::string::npos)
         cut = primary.find('_');
@@ -331,9 +296,9 @@ void TLanguages::ApplyLanguage(const std::string& languagesFolder, const std::st
     CurrentBiDiCode = biDiCode.empty() ? "AUTO" : biDiCode;
     TTextDirection direction = TTextDirection::LeftToRight;
 
-    if (sameTextAscii(CurrentCode, "DEFAULT")) {
+    if (SameTextIgnoringAsciiCase(CurrentCode, "DEFAULT")) {
         // built-in English texts
-    } else if (sameTextAscii(CurrentCode, "AUTOMATIC")) {
+    } else if (SameTextIgnoringAsciiCase(CurrentCode, "AUTOMATIC")) {
         std::string code, fallbackCode;
         if (DetectLanguageCodes(CommandLine(), code, fallbackCode)) {
             LoadTranslation(languagesFolder, code, fallbackCode);
@@ -349,11 +314,11 @@ void TLanguages::ApplyLanguage(const std::string& languagesFolder, const std::st
 
     if (!OnSetTextDirection)
         return;
-    if (sameTextAscii(CurrentBiDiCode, "AUTO"))
+    if (SameTextIgnoringAsciiCase(CurrentBiDiCode, "AUTO"))
         OnSetTextDirection(direction);
-    else if (sameTextAscii(CurrentBiDiCode, "LTR"))
+    else if (SameTextIgnoringAsciiCase(CurrentBiDiCode, "LTR"))
         OnSetTextDirection(TTextDirection::LeftToRight);
-    else if (sameTextAscii(CurrentBiDiCode, "RTL"))
+    else if (SameTextIgnoringAsciiCase(CurrentBiDiCode, "RTL"))
         OnSetTextDirection(TTextDirection::RightToLeft);
 }
 
@@ -387,7 +352,7 @@ void TLanguages::Scan(const std::string& languagesFolder, const std::string& fla
         if (!ReadLanguageInfo(file, info))
             continue;
         if (!info.Country.empty())
-            info.FlagFileName = withTrailingDelimiter(flagsFolder) + asciiLower(info.Country) + ".png";
+            info.FlagFileName = withTrailingDelimiter(flagsFolder) + AsciiLower(info.Country) + ".png";
         Items.push_back(std::move(info));
     }
     if (Items.size() < 2)
@@ -418,10 +383,10 @@ void TLanguages::Scan(const std::string& languagesFolder, const std::string& fla
 }
 
 bool TLanguages::FindLanguage(const std::string& code, TLanguageInfo& info) const {
-    if (sameTextAscii(code, "AUTOMATIC") || sameTextAscii(code, "DEFAULT"))
+    if (SameTextIgnoringAsciiCase(code, "AUTOMATIC") || SameTextIgnoringAsciiCase(code, "DEFAULT"))
         return false;
     for (const TLanguageInfo& item : Items) {
-        if (sameTextAscii(item.Code, code)) {
+        if (SameTextIgnoringAsciiCase(item.Code, code)) {
             info = item;
             return true;
         }

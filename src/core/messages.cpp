@@ -1,4 +1,5 @@
 #include "core/messages.h"
+#include "core/textutil.h"
 
 #include <algorithm>
 #include <cctype>
@@ -6,18 +7,8 @@
 
 namespace dorvane {
 
-namespace {
-std::string asciiLower(std::string_view s) {
-    std::string r(s);
-    for (char& c : r)
-        if (c >= 'A' && c <= 'Z')
-            c = static_cast<char>(c - 'A' + 'a');
-    return r;
-}
-} // namespace
-
 TMessageText::TMessageText(std::string_view module, std::string_view identifier, std::string_view defaultText)
-    : m_module(asciiLower(module)), m_fullName(m_module + "." + asciiLower(identifier)), m_default(defaultText),
+    : m_module(AsciiLower(module)), m_fullName(m_module + "." + AsciiLower(identifier)), m_default(defaultText),
       m_value(defaultText) {
     TMessageRegistry::instance().add(this);
 }
@@ -44,7 +35,7 @@ void TMessageRegistry::add(TMessageText* text) { impl()->texts.push_back(text); 
 TMessageText* TMessageRegistry::find(std::string_view fullName) const {
     if (!m_impl)
         return nullptr;
-    const std::string key = asciiLower(fullName);
+    const std::string key = AsciiLower(fullName);
     auto it = std::find_if(m_impl->texts.begin(), m_impl->texts.end(),
                            [&](const TMessageText* t) { return t->fullName() == key; });
     return it == m_impl->texts.end() ? nullptr : *it;

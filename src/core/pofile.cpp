@@ -1,6 +1,7 @@
 #include "core/pofile.h"
 
 #include "core/messages.h"
+#include "core/textutil.h"
 
 #include <cerrno>
 #include <cstdlib>
@@ -15,23 +16,6 @@
 namespace dorvane {
 
 namespace {
-
-char asciiLowerChar(char c) { return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c; }
-char asciiUpperChar(char c) { return (c >= 'a' && c <= 'z') ? static_cast<char>(c - 'a' + 'A') : c; }
-
-std::string asciiLower(std::string_view s) {
-    std::string r(s);
-    for (char& c : r)
-        c = asciiLowerChar(c);
-    return r;
-}
-
-std::string asciiUpper(std::string_view s) {
-    std::string r(s);
-    for (char& c : r)
-        c = asciiUpperChar(c);
-    return r;
-}
 
 bool startsWith(std::string_view s, std::string_view prefix) { return s.substr(0, prefix.size()) == prefix; }
 
@@ -67,7 +51,7 @@ bool hasFlag(std::string_view flags, std::string_view flag) {
             part.remove_prefix(1);
         while (!part.empty() && static_cast<unsigned char>(part.back()) <= 32)
             part.remove_suffix(1);
-        if (asciiLower(part) == flag)
+        if (AsciiLower(part) == flag)
             return true;
         start = end + 1;
     }
@@ -96,7 +80,7 @@ void removeFlag(std::string& flags, std::string_view flag) {
             part.remove_prefix(1);
         while (!part.empty() && static_cast<unsigned char>(part.back()) <= 32)
             part.remove_suffix(1);
-        if (!part.empty() && asciiLower(part) != flag) {
+        if (!part.empty() && AsciiLower(part) != flag) {
             if (!kept.empty())
                 kept += ", ";
             kept += part;
@@ -107,7 +91,7 @@ void removeFlag(std::string& flags, std::string_view flag) {
 }
 
 bool isUtf8Name(std::string_view charset) {
-    const std::string low = asciiLower(charset);
+    const std::string low = AsciiLower(charset);
     return low == "utf-8" || low == "utf8";
 }
 
@@ -189,7 +173,7 @@ FormatSequence formatSequence(std::string_view text) {
             seq.lastIsInvalid = true;
             break;
         }
-        const char c = asciiUpperChar(text[j]);
+        const char c = AsciiUpperChar(text[j]);
         i = j;
         if (c == '%')
             continue;
@@ -293,7 +277,7 @@ void TPOFile::ReadFromText(std::string_view input) {
             entry = PendingEntry{};
             return;
         }
-        item.IdentifierLow = asciiLower(entry.identifier);
+        item.IdentifierLow = AsciiLower(entry.identifier);
         if (item.Translation.empty()) {
             auto earlier = item.Original.empty() ? m_byOriginal.end() : m_byOriginal.find(item.Original);
             if (earlier == m_byOriginal.end()) {
@@ -422,7 +406,7 @@ void TPOFile::ReadFromText(std::string_view input) {
 }
 
 const TPOFileItem* TPOFile::FindByIdentifier(std::string_view identifier) const {
-    auto it = m_byIdentifier.find(asciiLower(identifier));
+    auto it = m_byIdentifier.find(AsciiLower(identifier));
     return it == m_byIdentifier.end() ? nullptr : &m_items[it->second];
 }
 
@@ -435,7 +419,7 @@ std::string TPOFile::Translate(std::string_view identifier, std::string_view sou
     }
     if (!item)
         return std::string(sourceValue);
-    const std::string flags = asciiLower(item->Flags);
+    const std::string flags = AsciiLower(item->Flags);
     if (flags.find("fuzzy") != std::string::npos || flags.find("badformat") != std::string::npos)
         return std::string(sourceValue);
     return item->Translation;
@@ -493,7 +477,7 @@ bool TranslateModuleStrings(const std::string& moduleName, const std::string& fi
         return false;
     try {
         const TPOFile catalogue(fileName);
-        const std::string module = asciiLower(moduleName);
+        const std::string module = AsciiLower(moduleName);
         translateRegistry(catalogue, &module);
         return true;
     } catch (const std::exception& e) {
@@ -537,7 +521,7 @@ std::string PropertyKey(std::string_view formClass, std::string_view component, 
     }
     key += '.';
     key += property;
-    return asciiUpper(key);
+    return AsciiUpper(key);
 }
 
 namespace {

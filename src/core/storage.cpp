@@ -1,4 +1,5 @@
 #include "core/storage.h"
+#include "core/textutil.h"
 
 #include <cstdlib>
 #include <filesystem>
@@ -35,17 +36,6 @@ std::string environmentValue(std::string_view name) {
     return value ? std::string(value) : std::string();
 }
 
-bool sameTextIgnoringAsciiCase(std::string_view a, std::string_view b) {
-    if (a.size() != b.size())
-        return false;
-    for (size_t i = 0; i < a.size(); ++i) {
-        auto lower = [](char c) { return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c; };
-        if (lower(a[i]) != lower(b[i]))
-            return false;
-    }
-    return true;
-}
-
 // The marker's whole content, byte for byte; anything that cannot be read as a
 // regular file counts as empty (a pipe would otherwise block the start).
 std::string readMarker(const std::filesystem::path& path) {
@@ -73,7 +63,7 @@ TStorageKind StorageKindFromText(std::string_view text) {
     if (text.empty())
         return skProgramFolder;
     for (int i = 0; i < 4; ++i)
-        if (!words[i].empty() && sameTextIgnoringAsciiCase(words[i], text))
+        if (!words[i].empty() && SameTextIgnoringAsciiCase(words[i], text))
             return static_cast<TStorageKind>(i);
     return skCustomFolder;
 }

@@ -1,0 +1,19 @@
+#pragma once
+// ASCII case folding and UTF-8 encoding shared by the readers and formatters.
+
+#include <string>
+#include <string_view>
+
+namespace dorvane {
+
+constexpr char AsciiLowerChar(char c) { return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c; }
+constexpr char AsciiUpperChar(char c) { return (c >= 'a' && c <= 'z') ? static_cast<char>(c - 'a' + 'A') : c; }
+/// Copy with only the ASCII letters folded; other bytes (UTF-8 included) unchanged.
+std::string AsciiLower(std::string_view s);
+std::string AsciiUpper(std::string_view s);
+/// Equal length and equal bytes once ASCII letters are folded.
+bool SameTextIgnoringAsciiCase(std::string_view a, std::string_view b);
+/// Appends one code point as UTF-8.
+void AppendUtf8(std::string& out, char32_t codePoint);
+
+} // namespace dorvane
