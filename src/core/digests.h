@@ -110,7 +110,16 @@ public:
     static std::unique_ptr<TDigestAlgorithm> CreateByType(int type);
 };
 
+/// How TDigestAlgorithmList::Update spreads the active algorithms over threads.
+enum class TDigestThreading {
+    Automatic, ///< a second thread for large pieces of two or more algorithms, on two or more cores
+    Serial,    ///< every algorithm on the caller's thread
+    Parallel,  ///< two or more algorithms always split across two threads, whatever the piece or machine
+};
+
 /// One instance of every algorithm; feeds the active ones from a single pass.
+/// The list is used from one thread; Update may lend part of each piece's work
+/// to a helper thread of its own and returns once every algorithm is done with it.
 class TDigestAlgorithmList {
 public:
     TDigestAlgorithmList();
@@ -120,8 +129,18 @@ public:
 
     THashTypes Active() const { return m_active; }
     TDigestAlgorithm& Item(THashType type) { return *m_items[type]; }
+    /// Puts algorithm in the slot of its HashType (tests and benchmarks use it to
+    /// watch or fail the feeding); EDigestError for no algorithm or a type outside 1..10.
+    /// The new instance is fed from then on; Init it (through the list's Init) first.
+    void ReplaceItem(std::unique_ptr<TDigestAlgorithm> algorithm);
+
+    TDigestThreading Threading() const { return m_threading; }
+    void SetThreading(TDigestThreading threading) { m_threading = threading; }
 
     void Init(THashTypes types);
+    /// Feeds the piece to every active algorithm. An exception of an algorithm is
+    /// rethrown here, after all of them have finished with the piece; when several
+    /// fail, the one of the lowest ordinal is rethrown.
     void Update(const uint8_t* buffer, size_t count);
     void UpdateString(std::string_view bytes);
     void Final();
@@ -129,8 +148,21 @@ public:
     void GetResults(class THashList& list) const;
 
 private:
+    class THelper;
+    struct TShare {
+        TDigestAlgorithm* Items[htLast] = {};
+        size_t Count = 0;
+    };
+    bool useHelper(size_t count) const;
+    void partition();
+
     THashTypes m_active;
     std::unique_ptr<TDigestAlgorithm> m_items[htLast + 1];
+    TDigestThreading m_threading = TDigestThreading::Automatic;
+    TShare m_callerShare; // fed on the caller's thread
+    TShare m_helperShare; // fed on the helper thread; empty when there is nothing to split
+    bool m_helperFailed = false; // the helper thread could not be started: stay serial
+    std::unique_ptr<THelper> m_helper; // last: its thread ends before the algorithms go
 };
 
 } // namespace dorvane
