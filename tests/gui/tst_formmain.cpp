@@ -12,6 +12,7 @@
 #include <QLineEdit>
 #include <QListWidget>
 #include <QMenu>
+#include <QMimeData>
 #include <QRadioButton>
 #include <QRegularExpression>
 #include <QTemporaryDir>
@@ -154,6 +155,17 @@ void TestFormMain::fileDroppedIsHashedAndShown() {
     m_main->SetSelectedHashTypes({htCRC32, htMD5, htSHA1});
     QVERIFY(m_main->findChild<QWidget*>("Panel_DragAndDrop")->isVisible());
 
+    // A path box holding only blanks opens the Add Files dialog instead.
+    int dialogs = 0;
+    DialogHooks().OpenFiles = [&dialogs](QWidget*, const QString& title, const QString& filter) {
+        ++dialogs;
+        return title == "Add files" && filter.startsWith("All files (*)") ? QStringList() : QStringList{"x"};
+    };
+    edit("EditFile")->setText("  ");
+    QTest::keyClick(edit("EditFile"), Qt::Key_Return);
+    QCOMPARE(dialogs, 1);
+    QVERIFY(messageLines().isEmpty());
+
     m_main->FormDropFiles({path}, Qt::NoModifier);
     QVERIFY(!m_main->findChild<QWidget*>("Panel_DragAndDrop")->isVisible());
     waitIdle(1);
@@ -267,11 +279,19 @@ void TestFormMain::comparisonModes() {
     QFETCH(QStringList, contents);
     QFETCH(QStringList, expectedMessages);
 
-    QStringList paths;
+    QList<QUrl> urls;
     for (int i = 0; i < contents.size(); ++i)
-        paths << writeFile(QString("f%1").arg(i), contents[i].toUtf8());
+        urls << QUrl::fromLocalFile(writeFile(QString("f%1").arg(i), contents[i].toUtf8()));
     m_main->SetSelectedHashTypes({htCRC32, htMD5});
-    m_main->FormDropFiles(paths, Qt::KeyboardModifiers(modifiers));
+    // Dropped from a file manager, with the keys held at the drop.
+    QMimeData data;
+    data.setUrls(urls);
+    const auto keys = Qt::KeyboardModifiers(modifiers);
+    QDragEnterEvent enter(QPoint(50, 200), Qt::CopyAction, &data, Qt::LeftButton, keys);
+    QCoreApplication::sendEvent(m_main, &enter);
+    QVERIFY(enter.isAccepted());
+    QDropEvent drop(QPointF(50, 200), Qt::CopyAction, &data, Qt::LeftButton, keys);
+    QCoreApplication::sendEvent(m_main, &drop);
     QCOMPARE(action("ActionCompareToNextFile")->isChecked(), bool(modifiers & Qt::ShiftModifier));
     QCOMPARE(action("ActionCompareNextTwoFiles")->isChecked(), bool(modifiers & Qt::ControlModifier));
     waitIdle(contents.size());
@@ -340,11 +360,15 @@ void TestFormMain::messagesAreaAndCounts() {
     QCOMPARE(m_main->size(), maximized);
     m_main->showNormal();
 
-    // Counts: logged files, then waiting names in parentheses.
+    // A folder: its own files first, then those of its subfolders; the counts panel follows.
     m_main->SetSelectedHashTypes({htCRC32});
-    m_main->AddPaths({writeFile("a", "1"), writeFile("b", "2"), writeFile("c", "3")});
+    writeFile("folder/a", "1");
+    writeFile("folder/b", "2");
+    const QString deep = writeFile("folder/sub/c", "3");
+    m_main->AddPaths({m_dir->filePath("folder")});
     waitIdle(3);
     QCOMPARE(m_main->StatusPanelText(2), QString("3"));
+    QCOMPARE(m_main->Log().Items(2)->FileName(), deep.toStdString());
 }
 
 void TestFormMain::exportToClipboard() {
