@@ -362,9 +362,15 @@ void TFormMain::showEvent(QShowEvent* e) {
     if (m_shownOnce)
         return;
     m_shownOnce = true;
-    resize(width(), CompactClientHeight());
-    setMinimumHeight(height());
-    ShowMessagesArea(false, true);
+    const int compact = CompactClientHeight();
+    // A window restored maximized keeps its remembered normal height; its
+    // minimum must still be the compact one, not the screen's height.
+    const bool normalState = !isMinimized() && !isMaximized() && !isFullScreen();
+    if (normalState)
+        resize(width(), compact);
+    setMinimumHeight(compact);
+    if (normalState)
+        ShowMessagesArea(false, true);
     // Command-line paths are taken once the window is on screen.
     QMetaObject::invokeMethod(this, [this] { ProcessCommandLine(); }, Qt::QueuedConnection);
 }

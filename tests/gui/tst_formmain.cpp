@@ -608,6 +608,16 @@ void TestFormMain::windowLocation() {
     m_main->close();
     QCOMPARE(QString::fromStdString(Settings().MainFormLocation.SaveToText()),
              QString("1,120,70,640,%1,0").arg(m_main->height()));
+
+    // Restored maximized: the remembered normal bounds stay, the minimum height is the compact one.
+    DestroyForms();
+    Settings().MainFormLocation.LoadFromText("1,100,50,600,700,2");
+    CreateForms();
+    m_main = Forms().Main;
+    m_main->show();
+    QTRY_VERIFY(m_main->isMaximized());
+    QCOMPARE(m_main->minimumHeight(), m_main->CompactClientHeight());
+    QCOMPARE(m_main->normalGeometry(), QRect(100, 50, 600, 700));
 }
 
 void TestFormMain::startWithCommandLineFile() {
