@@ -243,6 +243,10 @@ void TFormMain::BindActions() {
     }
     ui->Panel_Intro->raise();
 
+    // Files dropped anywhere on the window are taken by the window, also over
+    // the edit boxes, which would otherwise paste the dropped names as text.
+    for (QWidget* child : findChildren<QWidget*>())
+        child->setAcceptDrops(false);
     ui->EditFile->installEventFilter(this);
     ui->ListBox_Messages->setItemDelegate(new TMessageLineDelegate(ui->ListBox_Messages));
     ui->ListBox_Messages->setHorizontalScrollBarPolicy(Qt::ScrollBarAsNeeded);
@@ -298,6 +302,8 @@ void TFormMain::BuildStatusBar() {
         panel->installEventFilter(this);
         panel->setFrameStyle(QFrame::StyledPanel | QFrame::Sunken);
         if (i == 5) {
+            // A long hint is cut at the window's edge instead of widening the window.
+            panel->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
             panel->setMinimumWidth(kStatusPanelWidths[i]);
             panel->setAlignment(Qt::AlignLeft | Qt::AlignVCenter);
         } else {
