@@ -7,6 +7,7 @@
 // medians, e.g.
 //   digests_bench --benchmark_repetitions=3 --benchmark_enable_random_interleaving=true
 //                 --benchmark_report_aggregates_only=true
+// and add --benchmark_filter=engine/list for the list on one thread against two.
 
 #include <benchmark/benchmark.h>
 
@@ -16,6 +17,7 @@
 #include <memory>
 #include <random>
 #include <string>
+#include <utility>
 #include <vector>
 
 #define CRYPTOPP_ENABLE_NAMESPACE_WEAK 1
@@ -91,8 +93,11 @@ void engineAlgorithm(benchmark::State& state, THashType type) {
     state.SetBytesProcessed(static_cast<int64_t>(state.iterations()) * static_cast<int64_t>(kPiece));
 }
 
-void engineList(benchmark::State& state, THashTypes types) {
+// The list on one thread and split across two. Wall-clock time is what the
+// split buys, so these report real time rather than the caller's CPU time.
+void engineList(benchmark::State& state, THashTypes types, TDigestThreading threading) {
     TDigestAlgorithmList list;
+    list.SetThreading(threading);
     const uint8_t* p = piece().data();
     list.Init(types);
     for (auto _ : state) {
@@ -259,10 +264,16 @@ void registerAll() {
         const auto type = static_cast<THashType>(t);
         benchmark::RegisterBenchmark(("engine/" + HashTypeToName(t)).c_str(), engineAlgorithm, type);
     }
-    benchmark::RegisterBenchmark("engine/list/all ten", engineList, DefaultHashTypes());
-    benchmark::RegisterBenchmark(
-        "engine/list/eight", engineList,
-        THashTypes{htCRC32, htMD4, htMD5, htSHA1, htSHA256, htSHA512, htRIPEMD160, htED2K});
+    const THashTypes eight{htCRC32, htMD4, htMD5, htSHA1, htSHA256, htSHA512, htRIPEMD160, htED2K};
+    for (const auto& [name, threading] : {std::pair{"1 thread", TDigestThreading::Serial},
+                                          std::pair{"2 threads", TDigestThreading::Parallel}}) {
+        benchmark::RegisterBenchmark((std::string("engine/list/all ten/") + name).c_str(), engineList,
+                                     DefaultHashTypes(), threading)
+            ->UseRealTime();
+        benchmark::RegisterBenchmark((std::string("engine/list/eight/") + name).c_str(), engineList, eight,
+                                     threading)
+            ->UseRealTime();
+    }
 
     const struct {
         const char* name;
