@@ -63,6 +63,7 @@ private slots:
     void fileDroppedIsHashedAndShown();
     void errorNotice();
     void skipAndCancel();
+    void closingWhileHashing();
     void comparisonModes_data();
     void comparisonModes();
     void messagesAreaAndCounts();
@@ -254,6 +255,21 @@ void TestFormMain::skipAndCancel() {
     QCOMPARE(m_main->Log().Count(), 0);
     QVERIFY(m_main->StatusPanelText(2).isEmpty());
     QCOMPARE(m_main->StatusPanelText(5), QString("Log cleared"));
+}
+
+void TestFormMain::closingWhileHashing() {
+    const QString big = writeFile("big.bin", QByteArray(48 * 1024 * 1024, 'x'));
+    m_main->SetSelectedHashTypes({htMD2});
+    m_main->AddPaths({big, big});
+    QTRY_VERIFY_WITH_TIMEOUT(m_main->HashingThread()->Busy() && m_main->Log().Count() == 1, 20000);
+
+    // No question, no waiting for the file; the worker is stopped before the log goes away.
+    QVERIFY(m_main->close());
+    QVERIFY(!m_main->isVisible());
+    QCOMPARE(Settings().HashTypes, THashTypes({htMD2}));
+    DestroyForms();
+    m_main = nullptr;
+    QVERIFY(m_boxes.isEmpty());
 }
 
 void TestFormMain::comparisonModes_data() {
