@@ -468,16 +468,29 @@ void TFormMain::dropEvent(QDropEvent* e) {
     FormDropFiles(names, e->modifiers());
 }
 
+namespace {
+
+// Changing the flag re-creates a shown window, which would end a modal
+// dialog's run; a modal dialog is left as it is until it is shown again.
+void setStayOnTop(QWidget* window, bool onTop) {
+    if (!window || window->windowFlags().testFlag(Qt::WindowStaysOnTopHint) == onTop)
+        return;
+    const bool visible = window->isVisible();
+    if (visible && window->isModal())
+        return;
+    window->setWindowFlag(Qt::WindowStaysOnTopHint, onTop);
+    if (visible)
+        window->show();
+}
+
+} // namespace
+
 void TFormMain::HandleFocusWindowChanged() {
     // Dialogs stay above the main window while it floats above the others.
     QWidget* active = QApplication::activeWindow();
     if (!active || active == this || !active->isVisible())
         return;
-    const bool onTop = windowFlags().testFlag(Qt::WindowStaysOnTopHint);
-    if (active->windowFlags().testFlag(Qt::WindowStaysOnTopHint) == onTop)
-        return;
-    active->setWindowFlag(Qt::WindowStaysOnTopHint, onTop);
-    active->show();
+    setStayOnTop(active, windowFlags().testFlag(Qt::WindowStaysOnTopHint));
 }
 
 // ---------------------------------------------------------------- intake
@@ -686,12 +699,13 @@ void TFormMain::UpdateWorkerHashTypes() {
 
 void TFormMain::ApplySettings(bool onlyWindow) {
     const bool onTop = Settings().StayOnTop;
-    if (windowFlags().testFlag(Qt::WindowStaysOnTopHint) != onTop) {
-        const bool wasVisible = isVisible();
-        setWindowFlag(Qt::WindowStaysOnTopHint, onTop);
-        if (wasVisible)
-            show();
-    }
+    setStayOnTop(this, onTop);
+    const TForms& forms = Forms();
+    for (QWidget* window : {static_cast<QWidget*>(forms.Text), static_cast<QWidget*>(forms.LogViewer),
+                            static_cast<QWidget*>(forms.About), static_cast<QWidget*>(forms.Compare),
+                            static_cast<QWidget*>(forms.CompareFiles), static_cast<QWidget*>(forms.SaveLog),
+                            static_cast<QWidget*>(forms.Settings)})
+        setStayOnTop(window, onTop);
     ui->MainToolBar->setToolButtonStyle(Settings().ToolbarCaptions ? Qt::ToolButtonTextBesideIcon
                                                                    : Qt::ToolButtonIconOnly);
     if (!onlyWindow) {

@@ -82,6 +82,8 @@ void CreateForms() {
                             static_cast<QWidget*>(forms.CompareFiles), static_cast<QWidget*>(forms.SaveLog),
                             static_cast<QWidget*>(forms.Settings)})
         window->setAttribute(Qt::WA_QuitOnClose, false);
+    // The other windows take the main window's stay-on-top style from the start.
+    forms.Main->ApplySettings(true);
 }
 
 void DestroyForms() {

@@ -16,6 +16,7 @@
 #include <QRadioButton>
 #include <QRegularExpression>
 #include <QTemporaryDir>
+#include <QToolBar>
 #include <QToolButton>
 #include <QtTest>
 #include <memory>
@@ -34,6 +35,7 @@
 #include "formmain.h"
 #include "forms.h"
 #include "formsavelog.h"
+#include "formsettings.h"
 #include "startup.h"
 #include "translator.h"
 
@@ -68,6 +70,7 @@ private slots:
     void comparisonModes();
     void messagesAreaAndCounts();
     void exportToClipboard();
+    void applySettings();
     void saveLog();
     void windowTextTranslation();
     void toolkitCatalogue();
@@ -412,6 +415,26 @@ void TestFormMain::exportToClipboard() {
     QCOMPARE(lines[5], QString("CRC32: ") + kAbcCrc32);
     QCOMPARE(lines[6], QString("SHA1: ") + kAbcSha1);
     QCOMPARE(lines[7], QString());
+}
+
+void TestFormMain::applySettings() {
+    auto* toolBar = m_main->findChild<QToolBar*>("MainToolBar");
+    QCOMPARE(toolBar->toolButtonStyle(), Qt::ToolButtonIconOnly);
+    Settings().StayOnTop = true;
+    Settings().ToolbarCaptions = true;
+    m_main->ApplySettings(false);
+    QCOMPARE(toolBar->toolButtonStyle(), Qt::ToolButtonTextBesideIcon);
+    QVERIFY(m_main->isVisible());
+    for (QWidget* window : {static_cast<QWidget*>(m_main), static_cast<QWidget*>(Forms().LogViewer),
+                            static_cast<QWidget*>(Forms().Settings)})
+        QVERIFY(window->windowFlags().testFlag(Qt::WindowStaysOnTopHint));
+
+    Settings().StayOnTop = false;
+    Settings().ToolbarCaptions = false;
+    m_main->ApplySettings(true);
+    QCOMPARE(toolBar->toolButtonStyle(), Qt::ToolButtonIconOnly);
+    QVERIFY(!m_main->windowFlags().testFlag(Qt::WindowStaysOnTopHint));
+    QVERIFY(!Forms().SaveLog->windowFlags().testFlag(Qt::WindowStaysOnTopHint));
 }
 
 void TestFormMain::saveLog() {
