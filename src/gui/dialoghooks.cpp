@@ -26,7 +26,13 @@ QMessageBox::StandardButton ShowMessageBox(QWidget* parent, QMessageBox::Icon ic
 QStringList GetOpenFileNames(QWidget* parent, const QString& title, const QString& filter) {
     if (DialogHooks().OpenFiles)
         return DialogHooks().OpenFiles(parent, title, filter);
-    return QFileDialog::getOpenFileNames(parent, title, QString(), filter);
+    // Several existing files, first filter chosen, sizes and dates in view.
+    QFileDialog dialog(parent, title, QString(), filter);
+    dialog.setFileMode(QFileDialog::ExistingFiles);
+    dialog.setViewMode(QFileDialog::Detail);
+    if (dialog.exec() != QDialog::Accepted)
+        return {};
+    return dialog.selectedFiles();
 }
 
 QStringList GetExistingDirectories(QWidget* parent, const QString& title) {
