@@ -251,8 +251,8 @@ void TFormMain::BindActions() {
     ui->ListBox_Messages->setItemDelegate(new TMessageLineDelegate(ui->ListBox_Messages));
     ui->ListBox_Messages->setHorizontalScrollBarPolicy(Qt::ScrollBarAsNeeded);
 
-    for (const QString& suffix : {"CRC32", "MD2", "MD4", "MD5", "SHA1", "SHA256", "SHA512", "RMD128", "RMD160", "ED2K"}) {
-        QCheckBox* box = findChild<QCheckBox*>("CheckBox" + suffix);
+    for (int type = htFirst; type <= htLast; ++type) {
+        QCheckBox* box = findChild<QCheckBox*>("CheckBox" + qs(HashTypeControlSuffix(static_cast<THashType>(type))));
         connect(box, &QWidget::customContextMenuRequested, this,
                 [box, hashTypesMenu](const QPoint& p) { hashTypesMenu->popup(box->mapToGlobal(p)); });
     }
