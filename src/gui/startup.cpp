@@ -17,6 +17,7 @@
 #include "formsavelog.h"
 #include "formsettings.h"
 #include "formtext.h"
+#include "icons.h"
 #include "translator.h"
 
 using namespace dorvane;
@@ -96,9 +97,10 @@ void DestroyForms() {
 
 int RunApplication(int argc, char** argv) {
     QApplication application(argc, argv);
+    // No display name: Qt would append it to every other window's caption.
     QApplication::setApplicationName("Dorvane");
-    QApplication::setApplicationDisplayName("Dorvane");
     QApplication::setOrganizationName("Ostwick");
+    QApplication::setWindowIcon(ApplicationIcon());
 
     std::vector<std::string> args;
     for (int i = 0; i < argc; ++i)
