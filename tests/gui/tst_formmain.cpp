@@ -31,6 +31,7 @@
 #include "core/storage.h"
 #include "core/verificationfile.h"
 #include "dialoghooks.h"
+#include "formcompare.h"
 #include "formlogviewer.h"
 #include "formmain.h"
 #include "forms.h"
@@ -64,6 +65,7 @@ private slots:
 
     void fileDroppedIsHashedAndShown();
     void errorNotice();
+    void hashTextAndRowButtons();
     void skipAndCancel();
     void closingWhileHashing();
     void comparisonModes_data();
@@ -213,6 +215,46 @@ void TestFormMain::errorNotice() {
     QCOMPARE(lines[1], QString::fromStdString(notice.Text));
     QCOMPARE(m_main->MessagesState(), 3);
     QCOMPARE(m_main->findChild<QLabel*>("StatusPanel1")->property("ImageIndex").toInt(), int(siMessagesError));
+}
+
+void TestFormMain::hashTextAndRowButtons() {
+    m_main->SetSelectedHashTypes({htCRC32, htMD5, htSHA1});
+    m_main->HashText("abc");
+    QVERIFY(edit("EditFile")->text().isEmpty());
+    QCOMPARE(edit("EditMD5")->text(), QString(kAbcMd5));
+    QVERIFY(edit("EditMD4")->text().isEmpty());
+    QCOMPARE(m_main->StatusPanelText(5), QString("Text hashed"));
+    QCOMPARE(m_main->Log().Count(), 0);
+
+    // Copy: the digest to the clipboard and the type named in the status bar.
+    m_main->findChild<QToolButton*>("SB_CopyMD5")->click();
+    QCOMPARE(QGuiApplication::clipboard()->text(), QString(kAbcMd5));
+    QCOMPARE(m_main->StatusPanelText(5), QString("MD5 copied"));
+    // An empty box copies nothing.
+    m_main->findChild<QToolButton*>("SB_CopyMD4")->click();
+    QCOMPARE(QGuiApplication::clipboard()->text(), QString(kAbcMd5));
+    QCOMPARE(m_main->StatusPanelText(5), QString("MD4 copied"));
+
+    // Compare: the dialog gets the ticked digests and the row's own.
+    m_main->findChild<QToolButton*>("SB_CompareSHA1")->click();
+    QVERIFY(Forms().Compare->isVisible());
+    QCOMPARE(Forms().Compare->HashList().Types(), THashTypes({htCRC32, htMD5, htSHA1}));
+    QCOMPARE(Forms().Compare->HashList().GetValue(htSHA1), std::string(kAbcSha1));
+
+    // Select: exactly that type is ticked, for the worker too.
+    m_main->findChild<QToolButton*>("SB_SelectSHA256")->click();
+    QCOMPARE(m_main->GetSelectedHashTypes(), THashTypes({htSHA256}));
+    QCOMPARE(m_main->HashingThread()->HashTypes.load(), THashTypes({htSHA256}).mask());
+    action("ActionSelectAll")->trigger();
+    QCOMPARE(HashTypeCount(m_main->GetSelectedHashTypes()), 10);
+    action("ActionSelectNone")->trigger();
+    QVERIFY(m_main->GetSelectedHashTypes().empty());
+    QCOMPARE(m_main->HashingThread()->HashTypes.load(), 0u);
+
+    // With no type ticked, hashing text empties every box and still says so.
+    m_main->HashText("abc");
+    QVERIFY(edit("EditMD5")->text().isEmpty());
+    QCOMPARE(m_main->StatusPanelText(5), QString("Text hashed"));
 }
 
 void TestFormMain::skipAndCancel() {
