@@ -597,8 +597,8 @@ TDigestAlgorithmList::~TDigestAlgorithmList() = default;
 
 void TDigestAlgorithmList::ReplaceItem(std::unique_ptr<TDigestAlgorithm> algorithm) {
     if (!algorithm || !validType(algorithm->HashType))
-        throw EDigestError(
-            FormatMessage(sNotSupportedHashType.text(), {std::to_string(algorithm ? algorithm->HashType : htNone)}));
+        throw EDigestError(FormatMessage(sNotSupportedHashType.text(),
+                                         {std::to_string(algorithm ? algorithm->HashType : htNone)}));
     std::unique_ptr<TDigestAlgorithm>& slot = m_items[algorithm->HashType];
     slot = std::move(algorithm);
     partition(); // the shares must not keep the instance just freed

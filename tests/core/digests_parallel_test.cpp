@@ -252,8 +252,12 @@ TEST(ParallelDigests, FailuresOnEitherThreadReachTheCaller) {
     struct Failure : std::runtime_error {
         using std::runtime_error::runtime_error;
     };
-    const auto failWithDigestError = [](const TProbe& p) { throw EDigestError("failed " + HashTypeToName(p.HashType)); };
-    const auto failWithOtherError = [](const TProbe& p) { throw Failure("other " + HashTypeToName(p.HashType)); };
+    const auto failWithDigestError = [](const TProbe& p) {
+        throw EDigestError("failed " + HashTypeToName(p.HashType));
+    };
+    const auto failWithOtherError = [](const TProbe& p) {
+        throw Failure("other " + HashTypeToName(p.HashType));
+    };
     using TFail = void (*)(const TProbe&);
 
     // Two algorithms: one is fed on each thread, so failing each in turn
