@@ -12,6 +12,7 @@
 #include <system_error>
 #include <unistd.h>
 
+#include "support/environment.h"
 #include "support/tempdir.h"
 
 using namespace dorvane;
@@ -25,28 +26,6 @@ const TFormatSettings kGerman{",", "."};
 class FormatTest : public ::testing::Test {
 protected:
     void TearDown() override { ResetFormatSettings(); }
-};
-
-// Sets (or unsets, with nullopt) an environment variable for the lifetime of the object.
-class ScopedEnv {
-public:
-    ScopedEnv(const char* name, std::optional<std::string> value) : m_name(name) {
-        if (const char* old = std::getenv(name))
-            m_old = old;
-        set(value);
-    }
-    ~ScopedEnv() { set(m_old); }
-
-private:
-    void set(const std::optional<std::string>& v) {
-        if (v)
-            setenv(m_name, v->c_str(), 1);
-        else
-            unsetenv(m_name);
-        tzset();
-    }
-    const char* m_name;
-    std::optional<std::string> m_old;
 };
 
 std::string hex(std::string_view bytes) {
@@ -193,7 +172,7 @@ TEST(FileAttributes, SevenLettersInFixedPositions) {
 
 TEST(DateTime, LocalTimeFollowsTheRulesOfThatDate) {
     // Central European time: +1 in winter, +2 in summer.
-    ScopedEnv tz("TZ", "CET-1CEST,M3.5.0,M10.5.0/3");
+    dorvane::test::ScopedEnvironment tz("TZ", "CET-1CEST,M3.5.0,M10.5.0/3");
     EXPECT_EQ(UnixTimeToLocal(1540298096), (TDateTime{2018, 10, 23, 14, 34, 56}));
     EXPECT_EQ(UnixTimeToLocal(1516017600), (TDateTime{2018, 1, 15, 13, 0, 0}));
     EXPECT_THROW(UnixTimeToLocal(std::numeric_limits<int64_t>::max()), std::system_error);
@@ -207,7 +186,7 @@ TEST(DateTime, FormatDateTimeIsEmptyForZero) {
 class FileInfoTest : public ::testing::Test {
 protected:
     dorvane::test::TempDir dir;
-    ScopedEnv tz{"TZ", "UTC0"};
+    dorvane::test::ScopedEnvironment tz{"TZ", "UTC0"};
 
     static void setModified(const std::string& path, int64_t seconds, bool follow = true) {
         const timespec times[2] = {{seconds, 0}, {seconds, 0}};
@@ -376,7 +355,7 @@ TEST_F(EncodingTest, LocaleVariablesAreReadInTheLibraryOrder) {
         {"el_GR.UTF-8", "pl_PL.UTF-8", "ru_RU.UTF-8", "CP1253"},
     };
     for (const auto& c : cases) {
-        ScopedEnv all("LC_ALL", c.all), ctype("LC_CTYPE", c.ctype), lang("LANG", c.lang);
+        dorvane::test::ScopedEnvironment all("LC_ALL", c.all), ctype("LC_CTYPE", c.ctype), lang("LANG", c.lang);
         EXPECT_EQ(AnsiCodePageName(), c.expected);
     }
     SetAnsiCodePage(1255);

@@ -1,6 +1,7 @@
 #include "core/languages.h"
 #include "core/messages.h"
 #include "core/pofile.h"
+#include "support/environment.h"
 #include "support/tempdir.h"
 
 #include <gtest/gtest.h>
@@ -29,29 +30,6 @@ std::string languageHeader(const std::string& name, const std::string& country, 
     fields += "\"X-Country-Name: " + countryName + "\\n\"\n";
     return header(fields);
 }
-
-class EnvGuard {
-public:
-    void set(const char* name, const char* value) {
-        const char* old = std::getenv(name);
-        m_saved.push_back({name, old ? std::optional<std::string>(old) : std::nullopt});
-        if (value)
-            setenv(name, value, 1);
-        else
-            unsetenv(name);
-    }
-    ~EnvGuard() {
-        for (auto it = m_saved.rbegin(); it != m_saved.rend(); ++it) {
-            if (it->second)
-                setenv(it->first.c_str(), it->second->c_str(), 1);
-            else
-                unsetenv(it->first.c_str());
-        }
-    }
-
-private:
-    std::vector<std::pair<std::string, std::optional<std::string>>> m_saved;
-};
 
 TEST(LanguageCodeFromFileName, Shapes) {
     const struct {
@@ -251,7 +229,7 @@ TEST_F(ApplyLanguage, CodesDirectionsAndFiles) {
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(std::string(c.languageCode) + " / " + c.biDiCode + " / " + testing::PrintToString(c.args));
-        EnvGuard env;
+        dorvane::test::ScopedEnvironment env;
         env.set("LANG", c.lang);
         env.set("LC_ALL", nullptr);
         env.set("LC_MESSAGES", nullptr);

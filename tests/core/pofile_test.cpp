@@ -1,5 +1,6 @@
 #include "core/messages.h"
 #include "core/pofile.h"
+#include "support/environment.h"
 #include "support/tempdir.h"
 
 #include <gtest/gtest.h>
@@ -276,30 +277,6 @@ TEST(PropertyKey, Forms) {
     EXPECT_EQ(PropertyKey("TFormMain", "Label1", ""), "");
 }
 
-// Sets or unsets environment variables for one scope.
-class EnvGuard {
-public:
-    void set(const char* name, const char* value) {
-        const char* old = std::getenv(name);
-        m_saved.push_back({name, old ? std::optional<std::string>(old) : std::nullopt});
-        if (value)
-            setenv(name, value, 1);
-        else
-            unsetenv(name);
-    }
-    ~EnvGuard() {
-        for (auto it = m_saved.rbegin(); it != m_saved.rend(); ++it) {
-            if (it->second)
-                setenv(it->first.c_str(), it->second->c_str(), 1);
-            else
-                unsetenv(it->first.c_str());
-        }
-    }
-
-private:
-    std::vector<std::pair<std::string, std::optional<std::string>>> m_saved;
-};
-
 TEST(DetectLanguageCodes, CommandLineThenLangThenLocale) {
     const struct {
         std::vector<std::string> args;
@@ -325,7 +302,7 @@ TEST(DetectLanguageCodes, CommandLineThenLangThenLocale) {
         {{"prog"}, nullptr, nullptr, nullptr, false, "", ""},
     };
     for (const auto& c : cases) {
-        EnvGuard env;
+        dorvane::test::ScopedEnvironment env;
         env.set("LANG", c.lang);
         env.set("LC_ALL", c.lcAll);
         env.set("LC_MESSAGES", c.lcMessages);

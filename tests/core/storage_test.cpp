@@ -8,37 +8,13 @@
 #include <optional>
 #include <string>
 
+#include "support/environment.h"
 #include "support/tempdir.h"
 
 using namespace dorvane;
 using dorvane::test::TempDir;
 
 namespace {
-
-// Sets environment variables for one test and puts the old values back afterwards.
-class TEnvironment {
-public:
-    ~TEnvironment() {
-        for (const auto& [name, value] : m_saved)
-            if (value)
-                ::setenv(name.c_str(), value->c_str(), 1);
-            else
-                ::unsetenv(name.c_str());
-    }
-    void set(const std::string& name, const std::optional<std::string>& value) {
-        if (!m_saved.count(name)) {
-            const char* old = std::getenv(name.c_str());
-            m_saved[name] = old ? std::optional<std::string>(old) : std::nullopt;
-        }
-        if (value)
-            ::setenv(name.c_str(), value->c_str(), 1);
-        else
-            ::unsetenv(name.c_str());
-    }
-
-private:
-    std::map<std::string, std::optional<std::string>> m_saved;
-};
 
 // A program folder, a home and configuration folders of our own, so that no
 // test ever looks at the real user's.
@@ -55,7 +31,7 @@ protected:
     void TearDown() override { SetProgramPath(""); }
 
     TempDir tmp;
-    TEnvironment env;
+    dorvane::test::ScopedEnvironment env;
     std::string program;
 };
 
@@ -87,7 +63,7 @@ TEST(StorageKind, MarkerWordsIgnoreAsciiCaseOnly) {
 }
 
 TEST(ExpandEnvironment, FollowsThePercentRules) {
-    TEnvironment env;
+    dorvane::test::ScopedEnvironment env;
     env.set("DORVANE_T_A", "alpha");
     env.set("DORVANE_T_PCT", "%DORVANE_T_A%");
     env.set("DORVANE_T_EMPTY", "");
