@@ -1,9 +1,10 @@
 #!/usr/bin/env bash
 # Times dorvane-cli against rhash on the same 1 GiB file in the page cache,
-# eight algorithms in one pass on one thread, alternating the two tools.
+# eight algorithms in one pass, alternating the two tools.
 #
 # Usage: bench/compare_rhash.sh [DORVANE_CLI]   (default: build/worker-rel/bin/dorvane-cli)
-# Environment: RUNS (runs of each tool, default 5), BENCH_FILE (default /var/tmp/dorvane-bench-1GiB.bin).
+# Environment: RUNS (runs of each tool, default 5), BENCH_FILE (default /var/tmp/dorvane-bench-1GiB.bin),
+# THREADS (dorvane-cli --threads: 1 for one thread, 2 for both cores; default 2).
 # Build the tool without sanitizers first, e.g.
 #   cmake -S . -B build/worker-rel -G Ninja -DCMAKE_BUILD_TYPE=Release -DDORVANE_BUILD_BENCH=ON
 #   cmake --build build/worker-rel --target dorvane-cli
@@ -24,7 +25,7 @@ if [ ! -f "$file" ] || [ "$(stat -c %s "$file")" -ne "$size" ]; then
   mv "$file.part" "$file"
 fi
 
-ours=("$cli" -a CRC32,MD4,MD5,SHA1,SHA256,SHA512,RipeMD160,ED2K "$file")
+ours=("$cli" --threads "${THREADS:-2}" -a CRC32,MD4,MD5,SHA1,SHA256,SHA512,RipeMD160,ED2K "$file")
 theirs=(rhash --crc32 --md4 --md5 --sha1 --sha256 --sha512 --ripemd160 --ed2k "$file")
 
 # The page cache drops an idle file within about a minute here, so the file is

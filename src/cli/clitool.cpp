@@ -23,6 +23,7 @@
 #include "core/functions.h"
 #include "core/hashingthread.h"
 #include "core/hashrecords.h"
+#include "core/textutil.h"
 #include "core/verificationfile.h"
 
 namespace dorvane::cli {
@@ -44,6 +45,7 @@ const char* const kUsage =
     "      --full-path        --sfv/--sum write full paths instead of file names\n"
     "      --upper            digests in upper case\n"
     "  -o, --output FILE      write to FILE instead of standard output\n"
+    "      --threads N        1: hash on one thread; 2 (default): spread the algorithms over two\n"
     "  -h, --help             show this help\n"
     "      --version          show the version\n";
 
@@ -61,26 +63,12 @@ struct Options {
     int HashType = htNone;
     bool FullPath = false;
     bool Upper = false;
+    TDigestThreading Threading = TDigestThreading::Automatic;
     std::optional<std::string> Output;
     bool Help = false;
     bool Version = false;
     std::vector<std::string> Paths;
 };
-
-bool equalsIgnoringCase(std::string_view a, std::string_view b) {
-    if (a.size() != b.size())
-        return false;
-    for (size_t i = 0; i < a.size(); ++i) {
-        char x = a[i], y = b[i];
-        if (x >= 'A' && x <= 'Z')
-            x = static_cast<char>(x - 'A' + 'a');
-        if (y >= 'A' && y <= 'Z')
-            y = static_cast<char>(y - 'A' + 'a');
-        if (x != y)
-            return false;
-    }
-    return true;
-}
 
 std::string_view trimmed(std::string_view s) {
     while (!s.empty() && (s.front() == ' ' || s.front() == '\t'))
@@ -92,7 +80,7 @@ std::string_view trimmed(std::string_view s) {
 
 THashType typeFromAnyCase(std::string_view name) {
     for (int t = htFirst; t <= htLast; ++t)
-        if (equalsIgnoringCase(name, HashTypeToName(t)))
+        if (SameTextIgnoringAsciiCase(name, HashTypeToName(t)))
             return static_cast<THashType>(t);
     return htNone;
 }
@@ -173,11 +161,18 @@ Options parseOptions(int argc, char** argv) {
             hashTypeName = *name;
         } else if (auto file = value("--output", "-o")) {
             o.Output = *file;
+        } else if (auto threads = value("--threads", "")) {
+            if (*threads == "1")
+                o.Threading = TDigestThreading::Serial;
+            else if (*threads == "2")
+                o.Threading = TDigestThreading::Automatic;
+            else
+                throw UsageError("--threads takes 1 or 2, not " + *threads);
         } else {
             throw UsageError("unknown option: " + arg);
         }
     }
-    if (hashTypeName && !equalsIgnoringCase(trimmed(*hashTypeName), "Auto")) {
+    if (hashTypeName && !SameTextIgnoringAsciiCase(trimmed(*hashTypeName), "Auto")) {
         o.HashType = typeFromAnyCase(trimmed(*hashTypeName));
         if (o.HashType == htNone)
             throw UsageError("unknown hash type: " + *hashTypeName);
@@ -289,6 +284,7 @@ int run(const Options& o) {
     worker.SetQueue(&queue);
     worker.SetWindow(&notices);
     worker.SetHashTypes(o.Types);
+    worker.SetDigestThreading(o.Threading);
     worker.Start();
 
     int queued = 0;

@@ -84,6 +84,8 @@ public:
     /// Set before Start.
     void SetQueue(TFileQueue* queue) { m_queue = queue; }
     void SetWindow(INoticeSink* sink);
+    /// Whether each piece may be split over two threads (set before Start).
+    void SetDigestThreading(TDigestThreading threading) { m_digests.SetThreading(threading); }
     void Start();
 
     std::atomic<uint32_t> HashTypes{0}; // THashTypes mask, read at each file start
