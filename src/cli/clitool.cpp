@@ -86,20 +86,17 @@ THashType typeFromAnyCase(std::string_view name) {
 }
 
 THashTypes parseAlgorithms(std::string_view list) {
+    std::vector<std::string> names;
+    SplitString(list, ",", names);
     THashTypes types;
-    size_t start = 0;
-    while (start <= list.size()) {
-        size_t comma = list.find(',', start);
-        if (comma == std::string_view::npos)
-            comma = list.size();
-        const std::string_view name = trimmed(list.substr(start, comma - start));
-        if (!name.empty()) {
-            const THashType t = typeFromAnyCase(name);
-            if (t == htNone)
-                throw UsageError("unknown algorithm: " + std::string(name));
-            types.include(t);
-        }
-        start = comma + 1;
+    for (const std::string& piece : names) {
+        const std::string_view name = trimmed(piece);
+        if (name.empty())
+            continue;
+        const THashType t = typeFromAnyCase(name);
+        if (t == htNone)
+            throw UsageError("unknown algorithm: " + std::string(name));
+        types.include(t);
     }
     if (types.empty())
         throw UsageError("no algorithm given");
