@@ -375,8 +375,14 @@ void TFormMain::showEvent(QShowEvent* e) {
     if (normalState)
         resize(width(), compact);
     setMinimumHeight(compact);
-    if (normalState)
+    if (normalState) {
         ShowMessagesArea(false, true);
+        // The remembered place was applied as the window became visible, before
+        // the compact height above; it was captured with whatever height the
+        // messages area had then, so it is applied again over the compact one
+        // (a remembered height below the minimum ends at the minimum).
+        Settings().MainFormLocation.Restore();
+    }
     // Command-line paths are taken once the window is on screen.
     QMetaObject::invokeMethod(this, [this] { ProcessCommandLine(); }, Qt::QueuedConnection);
 }

@@ -674,16 +674,21 @@ void TestFormMain::languageMenuAndHelpCommands() {
 }
 
 void TestFormMain::windowLocation() {
-    DestroyForms();
-    Settings().MainFormLocation.LoadFromText("1,100,50,600,500,0");
-    CreateForms();
-    m_main = Forms().Main;
-    m_main->show();
-    QVERIFY(QTest::qWaitForWindowExposed(m_main));
-    // Position and width come back; the height is made compact at the first showing.
-    QCOMPARE(m_main->geometry().topLeft(), QPoint(100, 50));
-    QCOMPARE(m_main->width(), 600);
-    QCOMPARE(m_main->height(), m_main->CompactClientHeight());
+    // Position and size come back over the compact height of the first showing,
+    // the messages area included; a height below the compact one ends at it.
+    const int compact = m_main->CompactClientHeight();
+    for (const int height : {compact + 40, compact - 100}) {
+        DestroyForms();
+        Settings().MainFormLocation.LoadFromText(QString("1,100,10,600,%1,0").arg(height).toStdString());
+        CreateForms();
+        m_main = Forms().Main;
+        m_main->show();
+        QVERIFY(QTest::qWaitForWindowExposed(m_main));
+        QCOMPARE(m_main->geometry().topLeft(), QPoint(100, 10));
+        QCOMPARE(m_main->width(), 600);
+        QCOMPARE(m_main->height(), std::max(height, compact));
+        QCOMPARE(m_main->MessagesAreaVisible(), height > compact);
+    }
 
     m_main->setGeometry(120, 70, 640, m_main->height());
     m_main->close();
