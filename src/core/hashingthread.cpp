@@ -210,8 +210,8 @@ void THashingThread::ProcessFile(const std::string& name) {
 
 void THashingThread::HashFile(THashFile& record) {
     const std::string& path = record.FileName();
-    // O_NONBLOCK keeps a FIFO without a writer from hanging the worker;
-    // it is cleared again for regular files, where it has no meaning anyway.
+    // O_NONBLOCK keeps a FIFO without a writer from hanging the worker before
+    // it is refused; it is cleared again for regular files, where it has no meaning anyway.
     FileHandle file(::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC));
     if (file.get() < 0)
         throw EFOpenError("Unable to open file \"" + path + "\": " + std::strerror(errno));
@@ -220,14 +220,15 @@ void THashingThread::HashFile(THashFile& record) {
         throw EFOpenError("Unable to open file \"" + path + "\": " + std::strerror(errno));
     if (S_ISDIR(st.st_mode))
         throw EFOpenError("Unable to open file \"" + path + "\": " + std::strerror(EISDIR));
-    int64_t total = 0;
-    if (S_ISREG(st.st_mode)) {
-        const int flags = ::fcntl(file.get(), F_GETFL);
-        if (flags >= 0)
-            ::fcntl(file.get(), F_SETFL, flags & ~O_NONBLOCK);
-        ::posix_fadvise(file.get(), 0, 0, POSIX_FADV_SEQUENTIAL);
-        total = st.st_size;
-    }
+    // A pipe or device has no size to read up to: hashing "size" bytes of it
+    // would report the digest of empty data for something that is not empty.
+    if (!S_ISREG(st.st_mode))
+        throw EFOpenError("Unable to open file \"" + path + "\": Not a regular file");
+    const int flags = ::fcntl(file.get(), F_GETFL);
+    if (flags >= 0)
+        ::fcntl(file.get(), F_SETFL, flags & ~O_NONBLOCK);
+    ::posix_fadvise(file.get(), 0, 0, POSIX_FADV_SEQUENTIAL);
+    const int64_t total = st.st_size;
 
     Notify(heProgress, 0);
     m_digests.Init(THashTypes(HashTypes.load()));

@@ -194,10 +194,11 @@ TEST_F(HashingThreadTest, FailedFilesAreReportedAndTheNextFileProceeds) {
 
     // Cutting the file after its size was taken makes the second read come up short.
     sink.SetHook([&](const THashingNotice& n) {
-        if (n.Kind == heProgress && n.Number == 0 && sink.Count(heFileStarted) == 4)
+        if (n.Kind == heProgress && n.Number == 0 && sink.Count(heFileStarted) == 5)
             std::filesystem::resize_file(shrinking, kBuf + 1);
     });
-    Start({htCRC32}, {missing, folder, fifo, shrinking, good});
+    const std::string device = "/dev/null";
+    Start({htCRC32}, {missing, folder, fifo, device, shrinking, good});
     ASSERT_TRUE(sink.WaitFor(heIdle));
 
     const Trace expected = Join({
@@ -205,16 +206,19 @@ TEST_F(HashingThreadTest, FailedFilesAreReportedAndTheNextFileProceeds) {
         {"FileStarted " + missing, "Error [EDigestError] " + sFailedToReadFileProperties.text()},
         {"FileStarted " + folder, "FileInfo " + folder,
          "Error [EFOpenError] Unable to open file \"" + folder + "\": Is a directory"},
-        FinishedFile(fifo, {}), // nothing to read, and no waiting for a writer
+        // Refused without waiting for a writer: a pipe or device has no size to hash up to.
+        {"FileStarted " + fifo, "FileInfo " + fifo,
+         "Error [EFOpenError] Unable to open file \"" + fifo + "\": Not a regular file"},
+        {"FileStarted " + device, "FileInfo " + device,
+         "Error [EFOpenError] Unable to open file \"" + device + "\": Not a regular file"},
         {"FileStarted " + shrinking, "FileInfo " + shrinking, "Progress 0", "Progress 50",
          "Error [EReadError] Stream read error"},
         FinishedFile(good, {100}),
         {"Idle"},
     });
     EXPECT_EQ(sink.Trace(), expected);
-    for (const std::string& failed : {missing, folder, shrinking})
+    for (const std::string& failed : {missing, folder, fifo, device, shrinking})
         EXPECT_TRUE(RecordOf(sink, heFileStarted, failed)->Hashes().Types().empty()) << failed;
-    ExpectSameHashes(RecordOf(sink, heFileFinished, fifo)->Hashes(), OnePass({htCRC32}, ""));
 }
 
 TEST_F(HashingThreadTest, UnreadableFileReportsTheSystemsReason) {
