@@ -86,6 +86,16 @@ bool TFormText::eventFilter(QObject* watched, QEvent* event) {
     return QDialog::eventFilter(watched, event);
 }
 
+void TFormText::keyPressEvent(QKeyEvent* event) {
+    // The window stays open until it is closed from its title bar: Esc, which
+    // a dialog would take as Cancel, is not a close key here.
+    if (event->matches(QKeySequence::Cancel)) {
+        event->ignore();
+        return;
+    }
+    QDialog::keyPressEvent(event);
+}
+
 void TFormText::BitBtnHashClick() {
     HashMemoText();
 }

@@ -132,6 +132,15 @@ private slots:
         QCOMPARE(Shown(htMD5), QString());
     }
 
+    void escapeDoesNotClose() {
+        m_form->show();
+        QVERIFY(QTest::qWaitForWindowExposed(m_form));
+        m_memo->setPlainText("abc");
+        QTest::keyClick(m_memo, Qt::Key_Escape);
+        QVERIFY(m_form->isVisible());
+        QCOMPARE(MemoText(), QStringLiteral("abc"));
+    }
+
     void encodingChangeRehashesOnlyWhenVisible() {
         m_memo->setPlainText(QString::fromUtf8("\xC3\xA9"));
         Radio("RB_EncodingUnicode")->setChecked(true);
