@@ -41,6 +41,9 @@ TFormCompareFiles::TFormCompareFiles(QWidget* parent)
 TFormCompareFiles::~TFormCompareFiles() = default;
 
 bool TFormCompareFiles::CompareFiles(const dorvane::THashFile& fileA, const dorvane::THashFile& fileB) {
+    // Brought to the front also when the desktop had minimized it.
+    if (isMinimized())
+        setWindowState(windowState() & ~Qt::WindowMinimized);
     show();
     raise();
     activateWindow();

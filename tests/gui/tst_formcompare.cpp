@@ -162,6 +162,18 @@ private slots:
         QVERIFY(Good());
     }
 
+    void minimizedWindowsComeBackToTheFront() {
+        m_form->showMinimized();
+        Open(htMD5, kMD5);
+        QVERIFY(m_form->isVisible() && !m_form->isMinimized());
+
+        TFormCompareFiles window;
+        THashFile file("/data/a.bin");
+        window.showMinimized();
+        window.CompareFiles(file, file);
+        QVERIFY(window.isVisible() && !window.isMinimized());
+    }
+
     void escapeHides() {
         Open(htMD5, kMD5);
         QVERIFY(QTest::qWaitForWindowExposed(m_form.get()));
