@@ -157,6 +157,8 @@ protected:
     void dragEnterEvent(QDragEnterEvent* e) override;
     void dropEvent(QDropEvent* e) override;
     bool eventFilter(QObject* watched, QEvent* e) override;
+    /// No menu for hiding the tool bar: the window has no such command.
+    QMenu* createPopupMenu() override { return nullptr; }
 
 private:
     void FormCreate();
