@@ -154,6 +154,20 @@ private slots:
         QCOMPARE(m_form->GetTargetPath(), QStringLiteral("/tmp/x"));
     }
 
+    void enterGoesToTheFocusedButtonElseToSave() {
+        Create();
+        m_form->show();
+        Child<QLineEdit>("Edit_TargetPath")->setText("/tmp/x");
+        QTest::keyClick(Child<QPushButton>("BitBtn_Cancel"), Qt::Key_Return);
+        QCOMPARE(m_form->result(), int(QDialog::Rejected));
+        QCOMPARE(Settings().SaveLogFileName, std::string());
+
+        m_form->show();
+        QTest::keyClick(Child<QLineEdit>("Edit_TargetPath"), Qt::Key_Return);
+        QCOMPARE(m_form->result(), int(QDialog::Accepted));
+        QCOMPARE(Settings().SaveLogFileName, std::string("/tmp/x"));
+    }
+
     void browseReplacesThePathExactlyAsChosen() {
         Create();
         Child<QLineEdit>("Edit_TargetPath")->setText("/typed/before");

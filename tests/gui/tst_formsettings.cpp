@@ -101,6 +101,12 @@ private slots:
         QVERIFY(!Settings().UpperCaseHash);
         m_form->show();
         QVERIFY(!Box("CB_UpperCaseHash")->isChecked());
+
+        // Enter on the Cancel button cancels; Save is the default only elsewhere.
+        Box("CB_UpperCaseHash")->setChecked(true);
+        QTest::keyClick(m_form->findChild<QPushButton*>("BB_Cancel"), Qt::Key_Return);
+        QCOMPARE(m_form->result(), int(QDialog::Rejected));
+        QVERIFY(!Settings().UpperCaseHash);
     }
 
     void eachBoxEditsItsSetting_data() {
