@@ -1,6 +1,7 @@
 // The save log dialog: choices loaded from and stored to the settings, the
 // empty-path rule and the browse dialog.
 
+#include <QApplication>
 #include <QComboBox>
 #include <QLineEdit>
 #include <QPushButton>
@@ -166,6 +167,25 @@ private slots:
         QTest::keyClick(Child<QLineEdit>("Edit_TargetPath"), Qt::Key_Return);
         QCOMPARE(m_form->result(), int(QDialog::Accepted));
         QCOMPARE(Settings().SaveLogFileName, std::string("/tmp/x"));
+    }
+
+    void tabNeverStopsOnTheBrowseButton() {
+        // Enter there would run Save, the default button, instead of browsing.
+        Create();
+        m_form->show();
+        QVERIFY(QTest::qWaitForWindowActive(m_form.get()));
+        auto* browse = Child<QToolButton>("SpeedButton_Browse");
+        QWidget* start = Child<QLineEdit>("Edit_TargetPath");
+        start->setFocus();
+        QWidget* widget = start;
+        for (int step = 0; step < 20 && widget; ++step) {
+            QTest::keyClick(widget, Qt::Key_Tab);
+            widget = QApplication::focusWidget();
+            QVERIFY(widget != browse);
+            if (widget == start)
+                break;
+        }
+        QCOMPARE(widget, start);
     }
 
     void browseReplacesThePathExactlyAsChosen() {
