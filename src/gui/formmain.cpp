@@ -981,12 +981,21 @@ void TFormMain::StatusBarMouseMove(int panel) {
 
 // ---------------------------------------------------------------- log and other commands
 
+namespace {
+// Shows a non-modal window in front, also when the desktop had minimized it.
+void BringToFront(QWidget* window) {
+    if (!window)
+        return;
+    if (window->isMinimized())
+        window->setWindowState(window->windowState() & ~Qt::WindowMinimized);
+    window->show();
+    window->raise();
+    window->activateWindow();
+}
+} // namespace
+
 void TFormMain::ActionViewLogExecute() {
-    if (TFormLogViewer* viewer = Forms().LogViewer) {
-        viewer->show();
-        viewer->raise();
-        viewer->activateWindow();
-    }
+    BringToFront(Forms().LogViewer);
 }
 
 void TFormMain::ActionClearLogExecute() {
@@ -1029,19 +1038,11 @@ void TFormMain::ActionSaveLogExecute() {
 }
 
 void TFormMain::ActionTextHashExecute() {
-    if (TFormText* text = Forms().Text) {
-        text->show();
-        text->raise();
-        text->activateWindow();
-    }
+    BringToFront(Forms().Text);
 }
 
 void TFormMain::ActionAboutExecute() {
-    if (TFormAbout* about = Forms().About) {
-        about->show();
-        about->raise();
-        about->activateWindow();
-    }
+    BringToFront(Forms().About);
 }
 
 void TFormMain::ActionSettingsExecute() {

@@ -31,12 +31,14 @@
 #include "core/storage.h"
 #include "core/verificationfile.h"
 #include "dialoghooks.h"
+#include "formabout.h"
 #include "formcompare.h"
 #include "formlogviewer.h"
 #include "formmain.h"
 #include "forms.h"
 #include "formsavelog.h"
 #include "formsettings.h"
+#include "formtext.h"
 #include "startup.h"
 #include "translator.h"
 
@@ -73,6 +75,7 @@ private slots:
     void messagesAreaAndCounts();
     void exportToClipboard();
     void applySettings();
+    void commandsBringMinimizedWindowsBack();
     void saveLog();
     void windowTextTranslation();
     void toolkitCatalogue();
@@ -477,6 +480,24 @@ void TestFormMain::applySettings() {
     QCOMPARE(toolBar->toolButtonStyle(), Qt::ToolButtonIconOnly);
     QVERIFY(!m_main->windowFlags().testFlag(Qt::WindowStaysOnTopHint));
     QVERIFY(!Forms().SaveLog->windowFlags().testFlag(Qt::WindowStaysOnTopHint));
+}
+
+void TestFormMain::commandsBringMinimizedWindowsBack() {
+    const struct {
+        const char* action;
+        QWidget* window;
+    } cases[] = {
+        {"ActionViewLog", static_cast<QWidget*>(Forms().LogViewer)},
+        {"ActionTextHash", static_cast<QWidget*>(Forms().Text)},
+        {"ActionAbout", static_cast<QWidget*>(Forms().About)},
+    };
+    for (const auto& c : cases) {
+        c.window->show();
+        c.window->setWindowState(c.window->windowState() | Qt::WindowMinimized);
+        QVERIFY(c.window->isMinimized());
+        action(c.action)->trigger();
+        QVERIFY2(c.window->isVisible() && !c.window->isMinimized(), c.action);
+    }
 }
 
 void TestFormMain::saveLog() {
