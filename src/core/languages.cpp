@@ -143,41 +143,12 @@ std::string unicodeLower(std::string_view s) {
     std::string out;
     out.reserve(s.size());
     size_t i = 0;
+    char32_t c = 0;
     while (i < s.size()) {
-        const auto b0 = static_cast<unsigned char>(s[i]);
-        size_t len = 0;
-        char32_t c = 0;
-        if (b0 < 0x80) {
-            len = 1;
-            c = b0;
-        } else if ((b0 & 0xE0) == 0xC0 && b0 >= 0xC2) {
-            len = 2;
-            c = b0 & 0x1F;
-        } else if ((b0 & 0xF0) == 0xE0) {
-            len = 3;
-            c = b0 & 0x0F;
-        } else if ((b0 & 0xF8) == 0xF0 && b0 <= 0xF4) {
-            len = 4;
-            c = b0 & 0x07;
-        }
-        bool valid = len > 0 && i + len <= s.size();
-        for (size_t k = 1; valid && k < len; ++k) {
-            const auto b = static_cast<unsigned char>(s[i + k]);
-            if ((b & 0xC0) != 0x80)
-                valid = false;
-            else
-                c = (c << 6) | (b & 0x3F);
-        }
-        if (!valid) {
-            out += s[i];
-            ++i;
-            continue;
-        }
-        if (len == 1)
-            out += static_cast<char>(lowerCodePoint(c));
-        else
+        if (NextUtf8CodePoint(s, i, c))
             AppendUtf8(out, lowerCodePoint(c));
-        i += len;
+        else
+            out += s[i++];
     }
     return out;
 }

@@ -13,6 +13,10 @@ std::string AsciiLower(std::string_view s);
 std::string AsciiUpper(std::string_view s);
 /// Equal length and equal bytes once ASCII letters are folded.
 bool SameTextIgnoringAsciiCase(std::string_view a, std::string_view b);
+/// Decodes the well-formed UTF-8 sequence at s[i] into codePoint and moves i past it.
+/// Returns false, leaving i unchanged, when the bytes there are not one (stray or
+/// truncated bytes, overlong forms, surrogates, values above U+10FFFF).
+bool NextUtf8CodePoint(std::string_view s, size_t& i, char32_t& codePoint);
 /// Appends one code point as UTF-8.
 void AppendUtf8(std::string& out, char32_t codePoint);
 
