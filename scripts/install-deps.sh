@@ -1,18 +1,39 @@
 #!/usr/bin/env bash
 # Installs the Debian 12 packages Dorvane needs to build, test and run.
 # Uses sudo when not run as root; does nothing when everything is present.
+#
+# Usage: scripts/install-deps.sh [--bench] [--fuzz] [--gui-tools] [--list]
+#   (no option)  what scripts/run.sh and scripts/test.sh need
+#   --bench      also the peer tools and the X server the benchmarks drive
+#   --fuzz       also clang and its fuzzer runtime (tests/fuzz/run.sh)
+#   --gui-tools  also an X server and the tools for screenshots and manual runs
+#   --list       print the chosen packages instead of installing them
 set -euo pipefail
 
 packages=(
   g++ cmake ninja-build pkg-config
   qt6-base-dev qt6-base-dev-tools libgl-dev
   zlib1g-dev libssl-dev nettle-dev libcrypto++-dev libgcrypt20-dev
-  libgtest-dev libgmock-dev libbenchmark-dev
-  clang libclang-rt-14-dev
-  xvfb xauth x11-utils xdotool xclip
+  libgtest-dev libbenchmark-dev
+  # The digest benchmark, built by the test command, compares librhash.
+  librhash-dev
 )
-if [ "${1:-}" = "--bench" ]; then
-  packages+=(rhash hyperfine)
+x_tools=(xvfb xauth x11-utils xdotool xclip)
+
+list=0
+for arg in "$@"; do
+  case "$arg" in
+    --bench) packages+=(rhash hyperfine "${x_tools[@]}") ;;
+    --fuzz) packages+=(clang libclang-rt-14-dev) ;;
+    --gui-tools) packages+=("${x_tools[@]}") ;;
+    --list) list=1 ;;
+    *) echo "install-deps.sh: unknown option $arg" >&2; exit 2 ;;
+  esac
+done
+
+if [ $list -eq 1 ]; then
+  printf '%s\n' "${packages[@]}" | awk '!seen[$0]++'
+  exit 0
 fi
 
 missing=()

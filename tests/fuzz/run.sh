@@ -9,6 +9,8 @@ seconds=${1:-60}
 shift || true
 build=build/fuzz
 
+scripts/install-deps.sh --fuzz
+
 CC=clang CXX=clang++ cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
   -DDORVANE_FUZZ=ON -DDORVANE_BUILD_GUI=OFF -DDORVANE_BUILD_TESTS=OFF -DDORVANE_SANITIZE=OFF >/dev/null
 
