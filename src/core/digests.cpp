@@ -33,20 +33,21 @@ namespace {
 struct TTypeInfo {
     const char* Name;
     const char* ControlSuffix;
+    int HexDigits;
 };
 
 constexpr TTypeInfo kTypeInfo[htLast + 1] = {
-    {"", ""},
-    {"CRC32", "CRC32"},
-    {"MD2", "MD2"},
-    {"MD4", "MD4"},
-    {"MD5", "MD5"},
-    {"SHA1", "SHA1"},
-    {"SHA256", "SHA256"},
-    {"SHA512", "SHA512"},
-    {"RipeMD128", "RMD128"},
-    {"RipeMD160", "RMD160"},
-    {"ED2K", "ED2K"},
+    {"", "", 0},
+    {"CRC32", "CRC32", 8},
+    {"MD2", "MD2", 32},
+    {"MD4", "MD4", 32},
+    {"MD5", "MD5", 32},
+    {"SHA1", "SHA1", 40},
+    {"SHA256", "SHA256", 64},
+    {"SHA512", "SHA512", 128},
+    {"RipeMD128", "RMD128", 32},
+    {"RipeMD160", "RMD160", 40},
+    {"ED2K", "ED2K", 32},
 };
 
 bool validType(int type) { return type >= htFirst && type <= htLast; }
@@ -388,6 +389,8 @@ THashType HashTypeFromName(std::string_view name) {
 std::string HashTypeControlSuffix(THashType type) {
     return validType(type) ? kTypeInfo[type].ControlSuffix : std::string();
 }
+
+int HashTypeHexDigits(int type) { return validType(type) ? kTypeInfo[type].HexDigits : 0; }
 
 int HashTypeCount(THashTypes types) {
     int n = 0;

@@ -76,6 +76,9 @@ std::string HashTypeToName(int type);
 THashType HashTypeFromName(std::string_view name);
 /// Tail of the main window's per-type control names: "CRC32", "MD2", ..., "RMD128", "RMD160", "ED2K".
 std::string HashTypeControlSuffix(THashType type);
+/// Length of the type's digest text in hexadecimal digits (8 for CRC32 ... 128 for SHA512);
+/// 0 for htNone and anything outside 1..10.
+int HashTypeHexDigits(int type);
 int HashTypeCount(THashTypes types);
 /// Display names of the members in ascending order joined by ",".
 std::string HashTypesToText(THashTypes types);

@@ -127,7 +127,10 @@ TEST(Digests, KnownAnswersInProducedCase) {
         list.GetResults(results);
         EXPECT_EQ(results.Types(), THashTypes{c.type});
         EXPECT_EQ(results.GetValue(c.type), expected);
+        EXPECT_EQ(static_cast<int>(expected.size()), HashTypeHexDigits(c.type));
     }
+    for (int outside : {0, 11, -1})
+        EXPECT_EQ(HashTypeHexDigits(outside), 0) << outside;
 }
 
 TEST(Digests, CreateByTypeMakesTheClassOfEachOrdinal) {

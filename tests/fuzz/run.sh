@@ -33,6 +33,7 @@ for target in "${targets[@]}"; do
   seeds=()
   case $target in
     po_fuzz) seeds=(tests/data/po translations) ;;
+    checkfile_fuzz) seeds=(tests/data/check tests/data/verification) ;;
   esac
   existing=()
   for s in "${seeds[@]}"; do [ -d "$s" ] && existing+=("$s"); done
