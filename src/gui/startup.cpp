@@ -5,9 +5,11 @@
 #include <QTranslator>
 
 #include "core/languages.h"
+#include "core/messages.h"
 #include "core/pofile.h"
 #include "core/settings.h"
 #include "core/storage.h"
+#include "dialoghooks.h"
 #include "formabout.h"
 #include "formcompare.h"
 #include "formcomparefiles.h"
@@ -28,6 +30,8 @@ TForms& Forms() {
 }
 
 namespace {
+
+const TMessageText sFailedToSaveSettings("dorvane", "sFailedToSaveSettings", "Failed to save the settings:");
 
 // Installed translators live until the application object goes away.
 void installToolkitCatalogue(const std::string& fileName) {
@@ -95,6 +99,18 @@ void DestroyForms() {
     delete main;
 }
 
+bool SaveSettingsAtExit() {
+    const std::string fileName = GetSettingsFileName();
+    std::string reason;
+    if (Settings().Save(fileName, &reason))
+        return true;
+    // The main window is closed by now: the box stands on its own.
+    ShowMessageBox(nullptr, QMessageBox::Warning,
+                   QString::fromStdString(sFailedToSaveSettings.text()) + "\r\n" +
+                       QString::fromStdString(fileName) + "\r\n" + QString::fromStdString(reason));
+    return false;
+}
+
 int RunApplication(int argc, char** argv) {
     QApplication application(argc, argv);
     // No display name: Qt would append it to every other window's caption.
@@ -112,7 +128,7 @@ int RunApplication(int argc, char** argv) {
     const int result = QApplication::exec();
 
     // Saved while the windows still exist, so that an open log viewer's place is captured.
-    Settings().Save(GetSettingsFileName());
+    SaveSettingsAtExit();
     DestroyForms();
     return result;
 }
