@@ -2,6 +2,7 @@
 
 #include <QApplication>
 #include <QLibraryInfo>
+#include <QTimer>
 #include <QTranslator>
 
 #include "core/languages.h"
@@ -125,6 +126,12 @@ int RunApplication(int argc, char** argv) {
 
     CreateForms();
     Forms().Main->show();
+    // For runs without a person (the install test, screenshots): the main window
+    // is closed after this many milliseconds, the same way a user closes it.
+    bool closeAfterOk = false;
+    const int closeAfter = qEnvironmentVariableIntValue("DORVANE_CLOSE_AFTER_MS", &closeAfterOk);
+    if (closeAfterOk && closeAfter >= 0)
+        QTimer::singleShot(closeAfter, Forms().Main, [] { Forms().Main->close(); });
     const int result = QApplication::exec();
 
     // Saved while the windows still exist, so that an open log viewer's place is captured.
