@@ -28,7 +28,7 @@ for arg in "$@"; do
   case "$arg" in
     --bench) packages+=(rhash hyperfine "${x_tools[@]}") ;;
     --fuzz) packages+=(clang libclang-rt-14-dev) ;;
-    --gui-tools) packages+=("${x_tools[@]}") ;;
+    --gui-tools) packages+=("${x_tools[@]}" imagemagick) ;;
     --package) packages+=(dpkg-dev) ;;
     --list) list=1 ;;
     *) echo "install-deps.sh: unknown option $arg" >&2; exit 2 ;;
