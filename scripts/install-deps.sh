@@ -2,11 +2,12 @@
 # Installs the Debian 12 packages Dorvane needs to build, test and run.
 # Uses sudo when not run as root; does nothing when everything is present.
 #
-# Usage: scripts/install-deps.sh [--bench] [--fuzz] [--gui-tools] [--list]
+# Usage: scripts/install-deps.sh [--bench] [--fuzz] [--gui-tools] [--package] [--list]
 #   (no option)  what scripts/run.sh and scripts/test.sh need
 #   --bench      also the peer tools and the X server the benchmarks drive
 #   --fuzz       also clang and its fuzzer runtime (tests/fuzz/run.sh)
 #   --gui-tools  also an X server and the tools for screenshots and manual runs
+#   --package    also what scripts/package.sh needs to make the .deb
 #   --list       print the chosen packages instead of installing them
 set -euo pipefail
 
@@ -17,6 +18,8 @@ packages=(
   libgtest-dev libbenchmark-dev
   # The digest benchmark, built by the test command, compares librhash.
   librhash-dev
+  # The install tests: validators of the desktop files, AppStream data and file types.
+  desktop-file-utils appstream shared-mime-info libxml2-utils file
 )
 x_tools=(xvfb xauth x11-utils xdotool xclip)
 
@@ -25,7 +28,8 @@ for arg in "$@"; do
   case "$arg" in
     --bench) packages+=(rhash hyperfine "${x_tools[@]}") ;;
     --fuzz) packages+=(clang libclang-rt-14-dev) ;;
-    --gui-tools) packages+=("${x_tools[@]}") ;;
+    --gui-tools) packages+=("${x_tools[@]}" imagemagick) ;;
+    --package) packages+=(dpkg-dev) ;;
     --list) list=1 ;;
     *) echo "install-deps.sh: unknown option $arg" >&2; exit 2 ;;
   esac

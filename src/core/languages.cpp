@@ -153,13 +153,14 @@ std::string unicodeLower(std::string_view s) {
     return out;
 }
 
-// Lines of a text file split at CR LF, LF or CR.
-std::vector<std::string> readTextLines(const std::string& path) {
+// Lines of a catalogue split at CR LF, LF or CR, as UTF-8 whatever charset it declares.
+std::vector<std::string> readCatalogueLines(const std::string& path) {
     std::vector<std::string> lines;
     std::ifstream in(path, std::ios::binary);
     if (!in)
         return lines;
-    const std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    const std::string text = CatalogueTextToUtf8(
+        std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>()));
     size_t start = 0;
     while (start < text.size()) {
         size_t end = text.find_first_of("\r\n", start);
@@ -193,7 +194,7 @@ std::string LanguageCodeFromFileName(const std::string& path) {
 
 bool ReadPoHeader(const std::string& path, std::vector<std::string>& lines) {
     lines.clear();
-    const std::vector<std::string> text = readTextLines(path);
+    const std::vector<std::string> text = readCatalogueLines(path);
     size_t i = 0;
     while (i < text.size() && text[i].rfind("msgid \"\"", 0) != 0)
         ++i;

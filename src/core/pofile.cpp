@@ -144,6 +144,8 @@ std::string charsetOfLine(std::string_view line) {
     return std::string(rest.substr(0, end));
 }
 
+constexpr std::string_view kUtf8Bom = "\xEF\xBB\xBF";
+
 constexpr std::string_view kValidConversions = "DEFGMNPSUX";
 
 struct FormatSequence {
@@ -224,6 +226,34 @@ std::string UnescapePoText(std::string_view text) {
     return out;
 }
 
+std::string CatalogueTextToUtf8(std::string_view text) {
+    if (text.starts_with(kUtf8Bom))
+        text.remove_prefix(kUtf8Bom.size());
+    // The charset line belongs to the header entry: look from its empty msgid up
+    // to the next msgid.
+    bool inHeader = false;
+    size_t pos = 0;
+    while (pos < text.size()) {
+        size_t end = text.find_first_of("\r\n", pos);
+        if (end == std::string_view::npos)
+            end = text.size();
+        const std::string_view line = text.substr(pos, end - pos);
+        pos = end + 1;
+        if (startsWith(line, "msgid \"")) {
+            if (inHeader)
+                break;
+            inHeader = startsWith(line, "msgid \"\"");
+            continue;
+        }
+        if (!inHeader)
+            continue;
+        const std::string charset = charsetOfLine(line);
+        if (!charset.empty())
+            return isUtf8Name(charset) ? std::string(text) : convertToUtf8(text, charset);
+    }
+    return std::string(text);
+}
+
 bool CompareFormatArgs(std::string_view original, std::string_view translation) {
     if (original == translation)
         return true;
@@ -258,6 +288,8 @@ void TPOFile::ReadFromText(std::string_view input) {
     // it once by its UTF-8 conversion, so nothing is converted twice.
     std::string converted;
     std::string_view text = input;
+    if (text.starts_with(kUtf8Bom))
+        text.remove_prefix(kUtf8Bom.size());
     bool charsetDone = false;
     bool headerFound = false;
 

@@ -11,6 +11,10 @@
 
 namespace dorvane {
 
+/// A whole catalogue file as UTF-8 text: a leading UTF-8 byte-order mark dropped, and the
+/// text converted from the charset its header declares (Content-Type: text/plain; charset=...).
+std::string CatalogueTextToUtf8(std::string_view fileText);
+
 /// Backslash escapes of a quoted .po text: \" \\ \n (CR LF) \t; other escaped characters kept.
 std::string UnescapePoText(std::string_view text);
 

@@ -6,6 +6,7 @@
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <optional>
 #include <random>
 #include <sstream>
 #include <string_view>
@@ -43,6 +44,18 @@ void writeBool(TIniFile& ini, std::string_view section, std::string_view key, bo
     throw std::system_error(err, std::generic_category(), what + " " + path);
 }
 
+void writeAll(int fd, std::string_view bytes, const std::filesystem::path& path) {
+    while (!bytes.empty()) {
+        const ssize_t n = ::write(fd, bytes.data(), bytes.size());
+        if (n < 0) {
+            if (errno == EINTR)
+                continue;
+            throwErrno("Cannot write", path.string());
+        }
+        bytes.remove_prefix(static_cast<size_t>(n));
+    }
+}
+
 // Closes a descriptor and removes the temporary file unless it was renamed into place.
 class TTempFile {
 public:
@@ -73,17 +86,7 @@ public:
             throwErrno("Cannot write", m_path.string());
     }
 
-    void write(std::string_view bytes) {
-        while (!bytes.empty()) {
-            const ssize_t n = ::write(m_fd, bytes.data(), bytes.size());
-            if (n < 0) {
-                if (errno == EINTR)
-                    continue;
-                throwErrno("Cannot write", m_path.string());
-            }
-            bytes.remove_prefix(static_cast<size_t>(n));
-        }
-    }
+    void write(std::string_view bytes) { writeAll(m_fd, bytes, m_path); }
 
     // Flushes to disk before the rename, so that the new name never points at
     // a file that a crash could leave empty.
@@ -104,6 +107,24 @@ private:
     int m_fd = -1;
     bool m_committed = false;
 };
+
+// Truncates and rewrites an existing file. Only for a folder that refuses the
+// temporary file: a failure half-way can leave the file short.
+void writeInPlace(const std::filesystem::path& target, std::string_view bytes) {
+    const int fd = ::open(target.c_str(), O_WRONLY | O_TRUNC | O_CLOEXEC);
+    if (fd < 0)
+        throwErrno("Cannot write", target.string());
+    try {
+        writeAll(fd, bytes, target);
+        if (::fsync(fd) != 0)
+            throwErrno("Cannot write", target.string());
+    } catch (...) {
+        ::close(fd);
+        throw;
+    }
+    if (::close(fd) != 0)
+        throwErrno("Cannot write", target.string());
+}
 
 } // namespace
 
@@ -130,13 +151,22 @@ void TSettings::Load(const std::string& fileName) {
         LoadFromFile(fileName);
 }
 
-bool TSettings::Save(const std::string& fileName) {
+bool TSettings::Save(const std::string& fileName, std::string* reason) {
     try {
         SaveToFile(fileName);
         return true;
+    } catch (const std::system_error& e) {
+        // The system's wording of the cause ("Permission denied"); the caller names the file.
+        if (reason)
+            *reason = e.code().message();
+    } catch (const std::exception& e) {
+        if (reason)
+            *reason = e.what();
     } catch (...) {
-        return false;
+        if (reason)
+            *reason = "unknown error";
     }
+    return false;
 }
 
 void TSettings::LoadFromFile(const std::string& fileName) {
@@ -185,11 +215,24 @@ void TSettings::SaveToFile(const std::string& fileName) {
     std::ostringstream text;
     SaveToStream(text);
 
-    TTempFile temp(target);
+    std::optional<TTempFile> temp;
+    try {
+        temp.emplace(target);
+    } catch (const std::system_error& e) {
+        // A folder that takes no new file (no write permission there, or a name
+        // too long for a temporary one beside it) while Settings.ini itself may
+        // be written: rewrite the file in place rather than lose the settings.
+        const int err = e.code().value();
+        const bool folderRefused = err == EACCES || err == EPERM || err == EROFS || err == ENAMETOOLONG;
+        if (!folderRefused || !exists || !S_ISREG(existing.st_mode))
+            throw;
+        writeInPlace(target, text.view());
+        return;
+    }
     if (exists)
-        temp.setMode(existing.st_mode & 07777);
-    temp.write(text.view());
-    temp.commit(target);
+        temp->setMode(existing.st_mode & 07777);
+    temp->write(text.view());
+    temp->commit(target);
 }
 
 void TSettings::LoadFromStream(std::istream& stream) {

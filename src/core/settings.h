@@ -33,8 +33,10 @@ public:
     void Reset();
     /// Reads the file when it exists; otherwise nothing changes.
     void Load(const std::string& fileName);
-    /// Writes the file (through a temporary file renamed into place); false on any failure.
-    bool Save(const std::string& fileName);
+    /// Writes the file (through a temporary file renamed into place, or in place where the
+    /// folder takes no new file but the file itself is writable); false on any failure, with
+    /// the cause in reason when given.
+    bool Save(const std::string& fileName, std::string* reason = nullptr);
     void LoadFromFile(const std::string& fileName);
     void SaveToFile(const std::string& fileName);
     void LoadFromStream(std::istream& stream);

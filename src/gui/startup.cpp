@@ -2,12 +2,15 @@
 
 #include <QApplication>
 #include <QLibraryInfo>
+#include <QTimer>
 #include <QTranslator>
 
 #include "core/languages.h"
+#include "core/messages.h"
 #include "core/pofile.h"
 #include "core/settings.h"
 #include "core/storage.h"
+#include "dialoghooks.h"
 #include "formabout.h"
 #include "formcompare.h"
 #include "formcomparefiles.h"
@@ -28,6 +31,8 @@ TForms& Forms() {
 }
 
 namespace {
+
+const TMessageText sFailedToSaveSettings("dorvane", "sFailedToSaveSettings", "Failed to save the settings:");
 
 // Installed translators live until the application object goes away.
 void installToolkitCatalogue(const std::string& fileName) {
@@ -95,6 +100,18 @@ void DestroyForms() {
     delete main;
 }
 
+bool SaveSettingsAtExit() {
+    const std::string fileName = GetSettingsFileName();
+    std::string reason;
+    if (Settings().Save(fileName, &reason))
+        return true;
+    // The main window is closed by now: the box stands on its own.
+    ShowMessageBox(nullptr, QMessageBox::Warning,
+                   QString::fromStdString(sFailedToSaveSettings.text()) + "\r\n" +
+                       QString::fromStdString(fileName) + "\r\n" + QString::fromStdString(reason));
+    return false;
+}
+
 int RunApplication(int argc, char** argv) {
     QApplication application(argc, argv);
     // No display name: Qt would append it to every other window's caption.
@@ -109,10 +126,16 @@ int RunApplication(int argc, char** argv) {
 
     CreateForms();
     Forms().Main->show();
+    // For runs without a person (the install test, screenshots): the main window
+    // is closed after this many milliseconds, the same way a user closes it.
+    bool closeAfterOk = false;
+    const int closeAfter = qEnvironmentVariableIntValue("DORVANE_CLOSE_AFTER_MS", &closeAfterOk);
+    if (closeAfterOk && closeAfter >= 0)
+        QTimer::singleShot(closeAfter, Forms().Main, [] { Forms().Main->close(); });
     const int result = QApplication::exec();
 
     // Saved while the windows still exist, so that an open log viewer's place is captured.
-    Settings().Save(GetSettingsFileName());
+    SaveSettingsAtExit();
     DestroyForms();
     return result;
 }

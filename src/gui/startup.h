@@ -14,5 +14,8 @@ void InitApplication(const std::vector<std::string>& args);
 void CreateForms();
 /// Destroys the windows (the main window last, as it owns the worker that feeds the others).
 void DestroyForms();
+/// Writes Settings.ini at the end of the run; a failure is shown in one message box
+/// naming the file and the cause. Returns whether the settings were saved.
+bool SaveSettingsAtExit();
 /// The whole sequence; returns the process exit code.
 int RunApplication(int argc, char** argv);

@@ -88,6 +88,42 @@ TEST(ReadLanguageInfo, HeaderFields) {
     EXPECT_EQ(lines.size(), 11u);
 }
 
+// Menu names come out as UTF-8 whatever charset the catalogue declares, and a
+// catalogue saved with a UTF-8 byte-order mark is read like any other.
+TEST(ReadLanguageInfo, DeclaredCharsetAndByteOrderMark) {
+    test::TempDir dir;
+    const auto catalogue = [](const std::string& charset, const std::string& native) {
+        return "# comment\nmsgid \"\"\nmsgstr \"\"\n\"Content-Type: text/plain; charset=" + charset +
+               "\\n\"\n\"X-Language-Name-Native: " + native + "\\n\"\n\n#: fmain.sstatusfinished\nmsgid " +
+               "\"Finished\"\nmsgstr \"" + native + "\"\n";
+    };
+    const struct {
+        const char* file;
+        std::string text;
+        const char* native; // UTF-8
+    } cases[] = {
+        {"a.fr.po", catalogue("ISO-8859-1", "Fran\xE7" "ais"), "Fran\xC3\xA7" "ais"},
+        {"b.ru.po", catalogue("CP1251", "\xD0\xF3\xF1\xF1\xEA\xE8\xE9"),
+         "\xD0\xA0\xD1\x83\xD1\x81\xD1\x81\xD0\xBA\xD0\xB8\xD0\xB9"},
+        {"c.pl.po", catalogue("windows-1250", "Polski \xB9"), "Polski \xC4\x85"},
+        {"d.de.po", catalogue("UTF-8", "Deutsch \xC3\xA4"), "Deutsch \xC3\xA4"},
+        // The mark before a comment, and before the header's msgid itself.
+        {"e.pt.po", "\xEF\xBB\xBF" + catalogue("UTF-8", "Portugu\xC3\xAAs"), "Portugu\xC3\xAAs"},
+        {"f.it.po", "\xEF\xBB\xBF" + catalogue("UTF-8", "Italiano").substr(10), "Italiano"},
+    };
+    for (const auto& c : cases) {
+        const std::string path = dir.write(std::string("Languages/") + c.file, c.text);
+        TLanguageInfo info;
+        ASSERT_TRUE(ReadLanguageInfo(path, info)) << c.file;
+        EXPECT_EQ(info.LanguageNameNative, c.native) << c.file;
+        // The catalogue reader agrees: the entry after the header is found and decoded.
+        EXPECT_EQ(TPOFile(path).Translate("fmain.sstatusfinished", "Finished"), c.native) << c.file;
+    }
+    TLanguages languages;
+    languages.Scan(dir.file("Languages"), dir.file("Flags"));
+    EXPECT_EQ(languages.Items.size(), std::size(cases));
+}
+
 TEST(TLanguages, ScanSortsAndSkips) {
     test::TempDir dir;
     const std::string folder = dir.file("Languages");

@@ -6,7 +6,9 @@
 #include <fstream>
 #include <sstream>
 #include <string>
+#include <functional>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include "core/inifile.h"
@@ -239,19 +241,13 @@ TEST(Settings, FailedSaveReturnsFalseAndKeepsTheOldFile) {
     // No file name at all.
     EXPECT_FALSE(s.Save(tmp.file("folder/")));
     EXPECT_FALSE(s.Save(""));
-    // A name so long that no temporary file fits beside it: the save fails
-    // before anything is replaced.
-    const std::string longName = tmp.write(std::string(250, 's'), old);
-    EXPECT_FALSE(s.Save(longName));
-    EXPECT_EQ(ReadFileBytes(longName), old);
+    // The cause comes back in the system's words.
+    std::string reason;
+    EXPECT_FALSE(s.Save(tmp.file("blocker/Settings.ini"), &reason));
+    EXPECT_EQ(reason, std::generic_category().message(ENOTDIR));
 
     if (permissionsAreBypassed())
         GTEST_SKIP() << "permission checks do not apply to this user";
-
-    const std::string inReadOnlyFolder = tmp.write("locked/Settings.ini", old);
-    ::chmod(tmp.file("locked").c_str(), 0555);
-    EXPECT_FALSE(s.Save(inReadOnlyFolder));
-    EXPECT_EQ(ReadFileBytes(inReadOnlyFolder), old);
 
     const std::string readOnlyFile = tmp.write("ro/Settings.ini", old);
     ::chmod(readOnlyFile.c_str(), 0444);
@@ -260,8 +256,61 @@ TEST(Settings, FailedSaveReturnsFalseAndKeepsTheOldFile) {
     EXPECT_EQ(std::distance(std::filesystem::directory_iterator(tmp.file("ro")), std::filesystem::directory_iterator()),
               1);
 
+    std::filesystem::create_directories(tmp.file("locked"));
+    ::chmod(tmp.file("locked").c_str(), 0555);
     const std::string inReadOnlyParent = tmp.file("locked/sub/Settings.ini");
     EXPECT_FALSE(s.Save(inReadOnlyParent));
+}
+
+// Runs fn as an ordinary user: in a child process that gives up root where the
+// test runs as root (root writes anywhere), directly otherwise. fn's result is
+// handed back through the exit status.
+bool runWithoutPrivileges(const std::function<bool()>& fn) {
+    if (!permissionsAreBypassed())
+        return fn();
+    const pid_t child = ::fork();
+    if (child == 0) {
+        const bool ok = ::setgid(65534) == 0 && ::setuid(65534) == 0 && ::geteuid() != 0 && fn();
+        ::_exit(ok ? 0 : 1);
+    }
+    int status = 0;
+    return child > 0 && ::waitpid(child, &status, 0) == child && WIFEXITED(status) &&
+           WEXITSTATUS(status) == 0;
+}
+
+TEST(Settings, FolderThatTakesNoTemporaryFileGetsTheFileRewrittenInPlace) {
+    TempDir tmp;
+    const std::string old = ReadFileBytes(dataDir + "hand-edited.ini");
+    TSettings s;
+    s.StayOnTop = true;
+    const std::string expected = saveText(s);
+
+    // A name so long that no temporary file fits beside it.
+    const std::string longName = tmp.write(std::string(250, 's'), old);
+    EXPECT_TRUE(s.Save(longName));
+    EXPECT_EQ(ReadFileBytes(longName), expected);
+
+    // A folder the user cannot write (an installed program folder) holding a
+    // Settings.ini the user may write; and, beside it, one the user may not write.
+    ::chmod(tmp.path().c_str(), 0755);
+    const std::string writable = tmp.write("locked/Settings.ini", old);
+    const std::string readOnly = tmp.write("locked/ReadOnly.ini", old);
+    ::chmod(writable.c_str(), 0666);
+    ::chmod(readOnly.c_str(), 0444);
+    ::chmod(tmp.file("locked").c_str(), 0555);
+    EXPECT_TRUE(runWithoutPrivileges([&] { return s.Save(writable); }));
+    EXPECT_EQ(ReadFileBytes(writable), expected);
+    // Nothing to rewrite, or nothing the user may rewrite: the save fails and says why.
+    EXPECT_TRUE(runWithoutPrivileges([&] {
+        std::string reason;
+        return !s.Save(tmp.file("locked/New.ini"), &reason) &&
+               reason == std::generic_category().message(EACCES);
+    }));
+    EXPECT_TRUE(runWithoutPrivileges([&] { return !s.Save(readOnly); }));
+    EXPECT_EQ(ReadFileBytes(readOnly), old);
+    EXPECT_EQ(std::distance(std::filesystem::directory_iterator(tmp.file("locked")),
+                            std::filesystem::directory_iterator()),
+              2);
 }
 
 TEST(Settings, UnreadableOrMissingFileKeepsTheCurrentValues) {

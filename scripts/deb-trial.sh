@@ -1,0 +1,70 @@
+#!/usr/bin/env bash
+# Tries the .deb on a clean Debian 12 as a new user would: a minimal root made
+# with debootstrap (build/deb12root; --fresh makes it anew), the package
+# installed with apt-get, its files and programs checked (the menu entry's
+# Exec line started the way a desktop does, offscreen; the file type of a
+# .sha256 file and its default program), then removed with apt-get, checking
+# that none of its files is left. Needs root and debootstrap; the mirror is the
+# one this machine's apt uses.
+#
+# Usage: scripts/deb-trial.sh [--fresh] [PACKAGE.deb]   (default: build/package/dorvane_*.deb)
+set -euo pipefail
+cd "$(dirname "$0")/.."
+fresh=0
+if [ "${1:-}" = "--fresh" ]; then fresh=1; shift; fi
+deb=${1:-$(ls build/package/dorvane_*.deb 2>/dev/null | tail -n 1)}
+[ -f "$deb" ] || { echo "no package; run scripts/package.sh first" >&2; exit 2; }
+root=$PWD/build/deb12root
+mirror=$(sed -n 's/^URIs: *\(http[^ ]*\/debian\)\/\?$/\1/p' /etc/apt/sources.list.d/debian.sources 2>/dev/null | head -n 1)
+mirror=${mirror:-http://deb.debian.org/debian}
+
+if [ $fresh -eq 1 ]; then rm -rf --one-file-system "$root"; fi
+if [ ! -x "$root/usr/bin/apt-get" ]; then
+  command -v debootstrap >/dev/null || apt-get install -y -qq debootstrap
+  debootstrap --variant=minbase bookworm "$root" "$mirror"
+fi
+mount -t proc proc "$root/proc"
+mount --bind /dev "$root/dev"
+trap 'umount "$root/dev" "$root/proc"' EXIT
+in_root() { chroot "$root" /usr/bin/env -i PATH=/usr/sbin:/usr/bin:/sbin:/bin DEBIAN_FRONTEND=noninteractive "$@"; }
+as_user() { in_root su tester -s /bin/bash -c "$1"; }
+
+step() { echo; echo "== $*"; }
+step "apt-get install ./$(basename "$deb")"
+cp "$deb" "$root/tmp/"
+in_root apt-get update -qq
+in_root apt-get install -y -qq "/tmp/$(basename "$deb")" >/dev/null
+in_root dpkg -s dorvane | grep -E '^(Status|Version|Depends):'
+
+step "files"
+in_root ls -l /usr/bin/dorvane /usr/bin/dorvane-cli
+in_root find /usr/lib/dorvane -type f
+printf 'Storage.ini: '; od -An -c "$root/usr/lib/dorvane/Storage.ini"
+
+step "programs, as a user"
+in_root id tester >/dev/null 2>&1 || in_root useradd -m tester
+as_user 'dorvane-cli --version && cd ~ && printf hello > a.txt && dorvane-cli -a sha256 --sum a.txt'
+as_user 'rm -rf ~/.config/Ostwick; exec=$(sed -n "s/^Exec=//p" /usr/share/applications/*Dorvane.desktop | head -n 1);
+  echo "menu entry: $exec"; cd ~ && QT_QPA_PLATFORM=offscreen DORVANE_CLOSE_AFTER_MS=1500 ${exec% %F} a.txt 2>/dev/null;
+  echo "exit status $?"; ls -l ~/.config/Ostwick/Dorvane/'
+
+step "file type of a .sha256 file (xdg-utils only for this check)"
+in_root apt-get install -y -qq --no-install-recommends xdg-utils libfile-mimeinfo-perl >/dev/null
+as_user 'cd ~ && sha256sum a.txt > a.txt.sha256 && t=$(xdg-mime query filetype a.txt.sha256) &&
+  echo "a.txt.sha256: $t, default: $(xdg-mime query default "$t")"'
+in_root apt-get purge -y -qq xdg-utils libfile-mimeinfo-perl >/dev/null
+
+step "apt-get remove dorvane"
+in_root dpkg -L dorvane >"$root/tmp/dorvane.files"
+in_root apt-get remove -y -qq dorvane >/dev/null
+left=0
+while read -r f; do
+  # Folders shared with other packages stay; anything else of ours must be gone.
+  if [ -e "$root$f" ] && { [ ! -d "$root$f" ] || ! in_root dpkg -S "$f" >/dev/null 2>&1; }; then
+    echo "left behind: $f"
+    left=1
+  fi
+done <"$root/tmp/dorvane.files"
+grep -l 'dorvane' "$root/usr/share/applications/mimeinfo.cache" "$root/usr/share/mime/globs2" 2>/dev/null && left=1
+[ $left -eq 0 ] && echo "nothing of the package is left; the menu and file type caches no longer name it"
+exit $left
