@@ -8,6 +8,7 @@
 #include <cstring>
 #include <ostream>
 #include <system_error>
+#include <thread>
 
 #include "core/checkfile.h"
 #include "core/hashingthread.h"
@@ -16,6 +17,9 @@
 namespace dorvane::cli {
 
 namespace {
+
+// How long the results wait to be taken in batches; short beside anything a reader notices.
+constexpr std::chrono::milliseconds kGather{2};
 
 // "WARNING: 1 line is improperly formatted", "WARNING: 3 lines are improperly formatted".
 std::string warning(size_t count, const char* one, const char* many) {
@@ -97,6 +101,9 @@ private:
             for (const THashingNotice& notice : batch)
                 handle(notice);
             printReady();
+            // The notices of the next files gather meanwhile. Waking for each one
+            // as it comes would cost more than the hashing of a small file.
+            std::this_thread::sleep_for(kGather);
         }
         // A notice the worker still posts about the last file (a warning after
         // its digests) is reported before the worker goes.
