@@ -103,7 +103,8 @@ private:
             printReady();
             // The notices of the next files gather meanwhile. Waking for each one
             // as it comes would cost more than the hashing of a small file.
-            std::this_thread::sleep_for(kGather);
+            if (m_ended < m_plan.Items().size())
+                std::this_thread::sleep_for(kGather);
         }
         // A notice the worker still posts about the last file (a warning after
         // its digests) is reported before the worker goes.
