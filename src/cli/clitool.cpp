@@ -17,6 +17,7 @@
 #include <string>
 #include <vector>
 
+#include "cli/check.h"
 #include "core/digests.h"
 #include "core/exporttext.h"
 #include "core/folderwalk.h"
@@ -34,7 +35,9 @@ using Clock = std::chrono::steady_clock;
 
 const char* const kUsage =
     "Usage: dorvane-cli [options] PATH...\n"
-    "Hashes files, and every file below folders, in one pass each.\n"
+    "       dorvane-cli -c [options] [CHECKFILE...]\n"
+    "Hashes files, and every file below folders, in one pass each; or checks the\n"
+    "files that checksum files list (SFV, sum and tagged files, ours and others').\n"
     "\n"
     "  -a, --algorithms LIST  comma-separated names (default: all ten):\n"
     "                         CRC32,MD2,MD4,MD5,SHA1,SHA256,SHA512,RipeMD128,RipeMD160,ED2K\n"
@@ -47,7 +50,20 @@ const char* const kUsage =
     "  -o, --output FILE      write to FILE instead of standard output\n"
     "      --threads N        1: hash on one thread; 2 (default): spread the algorithms over two\n"
     "  -h, --help             show this help\n"
-    "      --version          show the version\n";
+    "      --version          show the version\n"
+    "\n"
+    "  -c, --check            check the files that each CHECKFILE lists, named relative\n"
+    "                         to its folder; - or no CHECKFILE: standard input, names\n"
+    "                         relative to the current folder\n"
+    "      --ignore-missing   with -c: say nothing of listed files that do not exist\n"
+    "      --quiet            with -c: no lines for the files that are OK\n"
+    "      --status           with -c: no output; the exit status tells\n"
+    "      --strict           with -c: improperly formatted lines fail the check\n"
+    "  -w, --warn             with -c: report each improperly formatted line\n"
+    "\n"
+    "Exit status: 0 when every file was hashed or matched; 1 when a path or file\n"
+    "failed, or did not match its checksum; 2 for a usage error or a check file\n"
+    "that cannot be used at all.\n";
 
 class UsageError : public std::runtime_error {
 public:
@@ -68,6 +84,8 @@ struct Options {
     bool Help = false;
     bool Version = false;
     std::vector<std::string> Paths;
+    bool Checking = false; // -c: Paths are check files
+    TCheckOptions Check;
 };
 
 std::string_view trimmed(std::string_view s) {
@@ -113,6 +131,7 @@ Options parseOptions(int argc, char** argv) {
         sawMode = true;
     };
     std::optional<std::string> hashTypeName;
+    std::string checkOption; // the last option given that only --check takes
     bool optionsEnded = false;
     for (int i = 1; i < argc; ++i) {
         const std::string arg = argv[i];
@@ -151,6 +170,19 @@ Options parseOptions(int argc, char** argv) {
             o.FullPath = true;
         } else if (arg == "--upper") {
             o.Upper = true;
+        } else if (arg == "-c" || arg == "--check") {
+            o.Checking = true;
+        } else if (arg == "--quiet" || arg == "--status" || arg == "-w" || arg == "--warn") {
+            o.Check.Output = arg == "--quiet"    ? TCheckOutput::Quiet
+                             : arg == "--status" ? TCheckOutput::Status
+                                                 : TCheckOutput::Warn;
+            checkOption = arg;
+        } else if (arg == "--ignore-missing") {
+            o.Check.IgnoreMissing = true;
+            checkOption = arg;
+        } else if (arg == "--strict") {
+            o.Check.Strict = true;
+            checkOption = arg;
         } else if (auto list = value("--algorithms", "-a")) {
             o.Types = parseAlgorithms(*list);
             o.TypesGiven = true;
@@ -177,7 +209,17 @@ Options parseOptions(int argc, char** argv) {
         if (!o.Types.contains(static_cast<THashType>(o.HashType)))
             throw UsageError("hash type " + HashTypeToName(o.HashType) + " is not among the algorithms");
     }
-    if (!o.Help && !o.Version && o.Paths.empty())
+    if (o.Checking) {
+        // The check files say which digests to compute and which files to read.
+        if (sawMode || hashTypeName || o.TypesGiven || o.FullPath || o.Upper || o.Output)
+            throw UsageError(
+                "--check takes none of -a, -o, --sfv, --sum, --tsv, --hash-type, --full-path and --upper");
+        o.Check.CheckFiles = o.Paths;
+        o.Check.Threading = o.Threading;
+    } else if (!checkOption.empty()) {
+        throw UsageError(checkOption + " only goes with --check");
+    }
+    if (!o.Help && !o.Version && !o.Checking && o.Paths.empty())
         throw UsageError("no path given");
     return o;
 }
@@ -401,6 +443,8 @@ int Run(int argc, char** argv) {
         std::cout << "dorvane-cli " << GetAppVersionString() << "\n";
         return 0;
     }
+    if (options.Checking)
+        return RunCheck(options.Check, std::cout, std::cerr);
     return run(options);
 }
 

@@ -79,30 +79,51 @@ size_t readFully(int fd, uint8_t* buffer, size_t count) {
 
 void TFileQueue::Clear() {
     std::lock_guard lock(m_lock);
-    m_names.Clear();
+    m_names.clear();
 }
 
 int TFileQueue::Count() const {
     std::lock_guard lock(m_lock);
-    return m_names.Count();
+    return static_cast<int>(m_names.size());
 }
 
 void TFileQueue::Push(const std::string& name) {
     {
         std::lock_guard lock(m_lock);
-        m_names.Push(name);
+        m_names.push_back(TQueuedName{name, std::nullopt});
+    }
+    m_pushed.notify_all();
+}
+
+void TFileQueue::Push(const std::string& name, THashTypes types) {
+    {
+        std::lock_guard lock(m_lock);
+        m_names.push_back(TQueuedName{name, types});
     }
     m_pushed.notify_all();
 }
 
 bool TFileQueue::Pop(std::string& name) {
+    std::optional<THashTypes> types;
+    return Pop(name, types);
+}
+
+bool TFileQueue::Pop(std::string& name, std::optional<THashTypes>& types) {
     std::lock_guard lock(m_lock);
-    return m_names.Pop(name);
+    if (m_names.empty()) {
+        name.clear();
+        types.reset();
+        return false;
+    }
+    name = std::move(m_names.front().Name);
+    types = m_names.front().Types;
+    m_names.pop_front();
+    return true;
 }
 
 void TFileQueue::WaitForWork(std::chrono::milliseconds timeout) {
     std::unique_lock lock(m_lock);
-    m_pushed.wait_for(lock, timeout, [this] { return m_woken || m_names.Count() > 0; });
+    m_pushed.wait_for(lock, timeout, [this] { return m_woken || !m_names.empty(); });
     m_woken = false;
 }
 
@@ -166,7 +187,7 @@ void THashingThread::Execute() {
     std::string name;
     while (!Terminated()) {
         m_queue->WaitForWork(std::chrono::milliseconds(200));
-        while (!Terminated() && m_queue->Pop(name)) {
+        while (!Terminated() && m_queue->Pop(name, m_fileTypes)) {
             SetBusy(true, name);
             ProcessFile(name);
         }
@@ -231,7 +252,7 @@ void THashingThread::HashFile(THashFile& record) {
     const int64_t total = st.st_size;
 
     Notify(heProgress, 0);
-    m_digests.Init(THashTypes(HashTypes.load()));
+    m_digests.Init(m_fileTypes ? *m_fileTypes : THashTypes(HashTypes.load()));
     int64_t remaining = total;
     if (remaining > 0) {
         const size_t chunk = static_cast<size_t>(std::min<int64_t>(BufferSize, remaining));

@@ -4,8 +4,10 @@
 #include <atomic>
 #include <condition_variable>
 #include <cstdint>
+#include <deque>
 #include <memory>
 #include <mutex>
+#include <optional>
 #include <string>
 #include <thread>
 
@@ -17,13 +19,18 @@ namespace dorvane {
 
 extern const TMessageText sThreadQueuesNotAssigned; // "Thread queues are not assigned"
 
-/// Locked first-in first-out list of file names.
+/// Locked first-in first-out list of file names. A name may carry the hash types
+/// to compute for that file alone (a check reads each file for the algorithms its
+/// lines name); a name without them is hashed for the worker's HashTypes.
 class TFileQueue {
 public:
     void Clear();
     int Count() const;
     void Push(const std::string& name);
+    void Push(const std::string& name, THashTypes types);
     bool Pop(std::string& name);
+    /// Takes the oldest name and the types pushed with it (none: the worker's HashTypes).
+    bool Pop(std::string& name, std::optional<THashTypes>& types);
     /// Waits up to timeout for a name to be pushed (or Wake); returns at once when one is waiting.
     void WaitForWork(std::chrono::milliseconds timeout);
     /// Ends a WaitForWork early.
@@ -32,7 +39,11 @@ public:
 private:
     mutable std::mutex m_lock;
     std::condition_variable m_pushed;
-    TStringQueue m_names;
+    struct TQueuedName {
+        std::string Name;
+        std::optional<THashTypes> Types;
+    };
+    std::deque<TQueuedName> m_names;
     bool m_woken = false;
 };
 
@@ -88,7 +99,7 @@ public:
     void SetDigestThreading(TDigestThreading threading) { m_digests.SetThreading(threading); }
     void Start();
 
-    std::atomic<uint32_t> HashTypes{0}; // THashTypes mask, read at each file start
+    std::atomic<uint32_t> HashTypes{0}; // THashTypes mask, read at each file start unless the name carries its own
     void SetHashTypes(THashTypes types) { HashTypes.store(types.mask()); }
 
     void Skip() { m_skipRequested.store(true); }
@@ -122,6 +133,7 @@ private:
     std::atomic<int64_t> m_totalBytes{0};
     std::atomic<bool> m_terminated{false};
     std::string m_currentFile;
+    std::optional<THashTypes> m_fileTypes; // pushed with the current file's name
     bool m_stoppedBySkip = false; // the current file ended early because of a skip request
     std::thread m_thread;
 };

@@ -5,6 +5,7 @@
 
 #include <atomic>
 #include <filesystem>
+#include <optional>
 #include <thread>
 
 #include "core/hashingthread.h"
@@ -251,6 +252,27 @@ TEST_F(HashingThreadTest, HashTypesAreReadOncePerFile) {
     ExpectSameHashes(RecordOf(sink, heFileFinished, b)->Hashes(), OnePass({htMD5}, dataB));
 }
 
+TEST_F(HashingThreadTest, TypesPushedWithANameApplyToThatFileAlone) {
+    const std::string dataA = Pattern(300), dataB = Pattern(9), dataC = Pattern(5), dataD = Pattern(12);
+    const std::string a = dir.write("a", dataA), b = dir.write("b", dataB), c = dir.write("c", dataC),
+                      d = dir.write("d", dataD);
+    queue.Push(a, {htMD5, htRIPEMD160});
+    queue.Push(b); // the worker's own types
+    queue.Push(c, THashTypes{}); // none at all: read, but nothing computed
+    queue.Push(d, {htSHA256});
+    Start({htCRC32, htSHA1}, {});
+    ASSERT_TRUE(sink.WaitFor(heIdle));
+
+    // The notices are those of any hashed file.
+    EXPECT_EQ(sink.Trace(), Join({{"ThreadStarted", "Busy"}, FinishedFile(a, {100}), FinishedFile(b, {100}),
+                                  FinishedFile(c, {100}), FinishedFile(d, {100}), {"Idle"}}));
+    ExpectSameHashes(RecordOf(sink, heFileFinished, a)->Hashes(), OnePass({htMD5, htRIPEMD160}, dataA));
+    ExpectSameHashes(RecordOf(sink, heFileFinished, b)->Hashes(), OnePass({htCRC32, htSHA1}, dataB));
+    ExpectSameHashes(RecordOf(sink, heFileFinished, c)->Hashes(), OnePass({}, dataC));
+    ExpectSameHashes(RecordOf(sink, heFileFinished, d)->Hashes(), OnePass({htSHA256}, dataD));
+    EXPECT_EQ(thread->HashTypes.load(), THashTypes({htCRC32, htSHA1}).mask()); // left as it was
+}
+
 TEST_F(HashingThreadTest, WithoutQueueTheThreadReportsAndEnds) {
     thread->SetWindow(&sink);
     thread->Start();
@@ -335,6 +357,26 @@ TEST(FileQueueTest, FirstInFirstOut) {
     EXPECT_EQ(q.Count(), 0);
     EXPECT_FALSE(q.Pop(name));
     EXPECT_EQ(&FileQueue(), &FileQueue());
+}
+
+TEST(FileQueueTest, TypesTravelWithTheirName) {
+    TFileQueue q;
+    q.Push("plain");
+    q.Push("md5", {htMD5});
+    q.Push("none", THashTypes{});
+    std::string name;
+    std::optional<THashTypes> types = THashTypes{htSHA1};
+    ASSERT_TRUE(q.Pop(name, types));
+    EXPECT_EQ(name, "plain");
+    EXPECT_FALSE(types.has_value());
+    ASSERT_TRUE(q.Pop(name, types));
+    EXPECT_EQ(name, "md5");
+    EXPECT_EQ(types, THashTypes{htMD5});
+    ASSERT_TRUE(q.Pop(name)); // the plain Pop takes such names too
+    EXPECT_EQ(name, "none");
+    EXPECT_FALSE(q.Pop(name, types));
+    EXPECT_EQ(name, "");
+    EXPECT_FALSE(types.has_value());
 }
 
 TEST(FileQueueTest, WaitForWorkEndsOnAWaitingNameOrWake) {

@@ -1,0 +1,236 @@
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "cli/clirun.h"
+#include "support/tempdir.h"
+
+using dorvane::test::CliResult;
+using dorvane::test::SplitLines;
+using dorvane::test::TempDir;
+using Lines = std::vector<std::string>;
+
+namespace {
+
+const std::string kMD5abc = "900150983cd24fb0d6963f7d28e17f72";
+const std::string kMD5empty = "d41d8cd98f00b204e9800998ecf8427e";
+const std::string kSHA1empty = "da39a3ee5e6b4b0d3255bfef95601890afd80709";
+const std::string kSHA256abc = "ba7816bf8f01cfea414140de5dae2223b00361a396177a9cb410ff61f20015ad";
+
+class CheckTest : public ::testing::Test {
+protected:
+    CliResult Run(const std::vector<std::string>& args, const std::string& stdinFile = "/dev/null",
+                  const std::string& folder = "") {
+        return dorvane::test::RunCli(args, scratch, stdinFile, folder);
+    }
+
+    TempDir dir, scratch;
+};
+
+TEST_F(CheckTest, FilesWrittenByOtherToolsAndByUsVerify) {
+    const std::string data = std::string(DORVANE_TEST_DATA) + "/check/";
+    const std::string three = "files/abc.txt: OK\nfiles/empty.txt: OK\nfiles/sub dir/hello world.txt: OK\n";
+    std::string rhashBSD;
+    for (const char* name : {"files/abc.txt", "files/sub dir/hello world.txt"})
+        for (int i = 0; i < 8; ++i) // eight algorithms a file, each line its own result
+            rhashBSD += std::string(name) + ": OK\n";
+    const struct {
+        const char* file;
+        std::string out;
+    } cases[] = {
+        {"md5sum.md5", three},
+        {"sha256sum-tag.txt", three},
+        {"SHA1SUMS", three},
+        {"rhash.sfv", three},
+        {"rhash.rmd160", three},
+        {"rhash.ed2k", "files/abc.txt: OK\nfiles/sub dir/hello world.txt: OK\n"},
+        {"rhash-bsd.txt", rhashBSD},
+        {"windows.md5", three},
+        {"windows.sfv", three},
+        {"files/dorvane.sfv", "abc.txt: OK\nempty.txt: OK\n"},
+        {"files/dorvane.sum", "abc.txt: OK\nempty.txt: OK\n"},
+    };
+    // Run from another folder: names are found beside the check file.
+    std::vector<std::string> all{"--check"};
+    std::string allOut;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.file);
+        const CliResult r = Run({"-c", data + c.file}, "/dev/null", scratch.path().string());
+        EXPECT_EQ(r.status, 0) << r.err;
+        EXPECT_EQ(r.err, "");
+        EXPECT_EQ(r.out, c.out);
+        all.push_back(data + c.file);
+        allOut += c.out;
+    }
+    // All at once: each check file's lines in turn, files named by several read once.
+    const CliResult r = Run(all);
+    EXPECT_EQ(r.status, 0) << r.err;
+    EXPECT_EQ(r.err, "");
+    EXPECT_EQ(r.out, allOut);
+}
+
+TEST_F(CheckTest, ResultsAndSummaryFollowTheOutputOptions) {
+    dir.write("a", "abc");
+    dir.write("b", "abd"); // one byte changed since its line was written
+    dir.write("e", "");
+    const std::string sums = dir.write("SUMS.md5", kMD5abc + "  a\n" + kMD5abc + "  b\n" + kMD5empty +
+                                                       "  gone\nnot a checksum line\n" + kMD5empty + " *e\n");
+    const std::string gone = "dorvane-cli: " + dir.file("gone") + ": No such file or directory";
+    const std::string badLines = "dorvane-cli: WARNING: 1 line is improperly formatted";
+    const std::string unread = "dorvane-cli: WARNING: 1 listed file could not be read";
+    const std::string failed = "dorvane-cli: WARNING: 1 computed checksum did NOT match";
+    const std::string all = "a: OK\nb: FAILED\ngone: FAILED open or read\ne: OK\n";
+    const struct {
+        std::vector<std::string> options;
+        std::string out;
+        Lines err;
+    } cases[] = {
+        {{}, all, {gone, badLines, unread, failed}},
+        {{"--quiet"}, "b: FAILED\ngone: FAILED open or read\n", {gone, badLines, unread, failed}},
+        // Only the reason a file could not be read is still told.
+        {{"--status"}, "", {gone}},
+        {{"--ignore-missing"}, "a: OK\nb: FAILED\ne: OK\n", {badLines, failed}},
+        {{"-w"},
+         all,
+         {"dorvane-cli: " + sums + ": 4: improperly formatted checksum line", gone, badLines, unread,
+          failed}},
+        {{"--status", "--quiet"}, "b: FAILED\ngone: FAILED open or read\n", {gone, badLines, unread, failed}},
+        {{"--quiet", "--warn", "--status"}, "", {gone}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(testing::PrintToString(c.options));
+        std::vector<std::string> args = c.options;
+        args.insert(args.begin(), {"--check", sums});
+        const CliResult r = Run(args);
+        EXPECT_EQ(r.status, 1);
+        EXPECT_EQ(r.out, c.out);
+        EXPECT_EQ(SplitLines(r.err), c.err);
+    }
+}
+
+TEST_F(CheckTest, ImproperlyFormattedLinesFailTheCheckOnlyWhenStrict) {
+    dir.write("a", "abc");
+    const std::string sums = dir.write("SUMS", "junk\n" + kMD5abc + "  a\nmore junk\n");
+    const CliResult lenient = Run({"-c", sums});
+    EXPECT_EQ(lenient.status, 0);
+    EXPECT_EQ(lenient.out, "a: OK\n");
+    EXPECT_EQ(lenient.err, "dorvane-cli: WARNING: 2 lines are improperly formatted\n");
+    const CliResult strict = Run({"-c", "--strict", sums});
+    EXPECT_EQ(strict.status, 1);
+    EXPECT_EQ(strict.out, lenient.out);
+    EXPECT_EQ(strict.err, lenient.err);
+}
+
+TEST_F(CheckTest, AnUnreadableFileIsNotAMissingOne) {
+    std::filesystem::create_directory(dir.file("folder"));
+    const std::string sums = dir.write("SUMS", kMD5empty + "  folder\n" + kMD5empty + "  gone\n");
+    // --ignore-missing passes over the absent file only; with nothing matched, it says so.
+    const CliResult r = Run({"-c", "--ignore-missing", sums});
+    EXPECT_EQ(r.status, 1);
+    EXPECT_EQ(r.out, "folder: FAILED open or read\n");
+    const Lines err = SplitLines(r.err);
+    ASSERT_EQ(err.size(), 3u) << r.err;
+    EXPECT_EQ(err[0].rfind("dorvane-cli: ", 0), 0u);
+    EXPECT_NE(err[0].find(dir.file("folder")), std::string::npos) << err[0];
+    EXPECT_NE(err[0].find("Is a directory"), std::string::npos) << err[0];
+    EXPECT_EQ(err[1], "dorvane-cli: WARNING: 1 listed file could not be read");
+    EXPECT_EQ(err[2], "dorvane-cli: " + sums + ": no file was verified");
+}
+
+TEST_F(CheckTest, IgnoringMissingFilesWhenNoneIsThereVerifiesNothing) {
+    const std::string sums = dir.write("SUMS", kMD5empty + "  gone\n" + kMD5abc + "  also gone\n");
+    const CliResult r = Run({"-c", "--ignore-missing", sums});
+    EXPECT_EQ(r.status, 1);
+    EXPECT_EQ(r.out, "");
+    EXPECT_EQ(r.err, "dorvane-cli: " + sums + ": no file was verified\n");
+    const CliResult quiet = Run({"-c", "--ignore-missing", "--status", sums});
+    EXPECT_EQ(quiet.status, 1);
+    EXPECT_EQ(quiet.out + quiet.err, "");
+}
+
+TEST_F(CheckTest, StandardInputNamesFilesInTheCurrentFolder) {
+    dir.write("a", "abc");
+    dir.write("b", "");
+    // The same file on two lines, for two algorithms, around another file: read once,
+    // its lines still printed in their places.
+    const std::string input = scratch.write("input", kMD5abc + "  a\nSHA1 (b) = " + kSHA1empty +
+                                                         "\nSHA256 (a) = " + kSHA256abc + "\n");
+    for (const std::vector<std::string>& args : {std::vector<std::string>{"-c"}, {"-c", "-"}}) {
+        SCOPED_TRACE(testing::PrintToString(args));
+        const CliResult r = Run(args, input, dir.path().string());
+        EXPECT_EQ(r.status, 0) << r.err;
+        EXPECT_EQ(r.out, "a: OK\nb: OK\na: OK\n");
+        EXPECT_EQ(r.err, "");
+    }
+}
+
+TEST_F(CheckTest, ACheckFileThatCannotBeUsedExitsWithTwoAfterTheOthersAreChecked) {
+    dir.write("a", "abc");
+    const std::string good = dir.write("good.md5", kMD5abc + "  a\n");
+    const std::string junk = dir.write("junk.md5", "no\nchecksums\nhere\n");
+    const std::string absent = dir.file("absent.md5");
+    const std::string empty = scratch.write("empty", "");
+    const struct {
+        std::vector<std::string> args;
+        std::string stdinFile;
+        std::string out;
+        std::string err;
+    } cases[] = {
+        {{"-c", absent}, "/dev/null", "", "dorvane-cli: " + absent + ": No such file or directory\n"},
+        {{"-c", junk},
+         "/dev/null",
+         "",
+         "dorvane-cli: " + junk + ": no properly formatted checksum lines found\n"},
+        {{"-c", dir.path().string()},
+         "/dev/null",
+         "",
+         "dorvane-cli: " + dir.path().string() + ": Is a directory\n"},
+        {{"-c", "--status"},
+         empty,
+         "",
+         "dorvane-cli: standard input: no properly formatted checksum lines found\n"},
+        {{"-c", junk, good, absent},
+         "/dev/null",
+         "a: OK\n",
+         "dorvane-cli: " + junk + ": no properly formatted checksum lines found\ndorvane-cli: " + absent +
+             ": No such file or directory\n"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(testing::PrintToString(c.args));
+        const CliResult r = Run(c.args, c.stdinFile);
+        EXPECT_EQ(r.status, 2);
+        EXPECT_EQ(r.out, c.out);
+        EXPECT_EQ(r.err, c.err);
+    }
+}
+
+TEST_F(CheckTest, OptionsThatDoNotGoTogetherAreUsageErrors) {
+    const std::string sums = dir.write("SUMS", kMD5abc + "  a\n");
+    const std::string onlyCheck = " only goes with --check";
+    const std::string notWithCheck =
+        "--check takes none of -a, -o, --sfv, --sum, --tsv, --hash-type, --full-path and --upper";
+    const struct {
+        std::vector<std::string> args;
+        std::string message;
+    } cases[] = {
+        {{"-c", "--sfv", sums}, notWithCheck},
+        {{"--sum", "--check", sums}, notWithCheck},
+        {{"-c", "-a", "md5", sums}, notWithCheck},
+        {{"-c", "-o", scratch.file("out"), sums}, notWithCheck},
+        {{"--quiet", sums}, "--quiet" + onlyCheck},
+        {{"--ignore-missing", sums}, "--ignore-missing" + onlyCheck},
+        {{"-w", sums}, "-w" + onlyCheck},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(testing::PrintToString(c.args));
+        const CliResult r = Run(c.args);
+        EXPECT_EQ(r.status, 2);
+        EXPECT_EQ(r.out, "");
+        EXPECT_EQ(r.err.rfind("dorvane-cli: " + c.message + "\nUsage: dorvane-cli", 0), 0u) << r.err;
+    }
+    EXPECT_FALSE(std::filesystem::exists(scratch.file("out")));
+}
+
+} // namespace
