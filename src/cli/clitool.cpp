@@ -288,7 +288,7 @@ int run(const Options& o) {
     for (const std::string& path : o.Paths) {
         struct stat st {};
         if (::stat(path.c_str(), &st) != 0) {
-            std::cerr << "File not found: " << path << "\n";
+            std::cerr << "File not found: " << path << ": " << std::strerror(errno) << "\n";
             status = 1;
         } else if (S_ISDIR(st.st_mode)) {
             WalkFolder(
@@ -309,22 +309,29 @@ int run(const Options& o) {
 
     THashFileList log;
     ProgressLine progress(::isatty(STDERR_FILENO) == 1);
-    int done = 0;
+    // Every queued name is started once; the worker goes idle after the last
+    // one has ended, whether it finished, failed, or finished with a warning.
+    int started = 0;
+    bool idle = false;
     bool firstBlock = true;
-    while (done < queued) {
+    while (started < queued || (queued > 0 && !idle)) {
         THashingNotice n;
         if (notices.Take(n, std::chrono::milliseconds(100))) {
             switch (n.Kind) {
             case heFileStarted:
                 log.Add(n.File);
+                ++started;
+                idle = false;
                 progress.fileStarted(worker.TotalBytes());
+                break;
+            case heIdle:
+                idle = true;
                 break;
             case heProgress:
                 progress.progress(n.Number);
                 break;
             case heFileFinished:
                 progress.erase();
-                ++done;
                 if (o.Mode == OutputMode::Blocks) {
                     if (!firstBlock)
                         out << "\n";
@@ -333,9 +340,7 @@ int run(const Options& o) {
                 }
                 break;
             case heError:
-                // Every failure the worker reports here ends a file.
                 progress.erase();
-                ++done;
                 std::cerr << n.Text << "\n";
                 status = 1;
                 break;

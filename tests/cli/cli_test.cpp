@@ -174,8 +174,8 @@ TEST_F(CliTest, MissingAndFailingPathsAreReportedWhileTheOthersAreHashed) {
     fs::create_symlink(dir.file("gone"), dir.file("folder/dangling"));
     const Result r = Run({"-a", "crc32", "--sfv", missing, folder, a});
     EXPECT_EQ(r.status, 1);
-    EXPECT_EQ(r.err, "File not found: " + missing + "\n[EFOpenError] Unable to open file \"" + folder +
-                         "/dangling\": No such file or directory\n");
+    EXPECT_EQ(r.err, "File not found: " + missing + ": No such file or directory\n[EFOpenError] Unable to open file \"" +
+                         folder + "/dangling\": No such file or directory\n");
     // The failed file keeps its line, without a digest, as in a saved log.
     const std::vector<std::string> lines = Lines(r.out, "\r\n");
     EXPECT_EQ(std::vector<std::string>(lines.begin() + 1, lines.end()),
@@ -237,6 +237,34 @@ TEST_F(CliTest, FoldersGiveTheirOwnFilesFirstThenSubfoldersDepthFirst) {
     EXPECT_EQ(head, sortedOwn);
     EXPECT_EQ(names[2], deep1);
     EXPECT_EQ(names[3], deep2);
+}
+
+// Digest of the first line of md5sum's output for one file.
+std::string Md5sumOf(const std::string& path) {
+    std::string line;
+    if (FILE* pipe = ::popen(("md5sum " + Quote(path)).c_str(), "r")) {
+        char buffer[256];
+        while (std::fgets(buffer, sizeof buffer, pipe))
+            line += buffer;
+        ::pclose(pipe);
+    }
+    return line.substr(0, line.find(' '));
+}
+
+TEST_F(CliTest, FilesThatReportNoSizeAreReadToTheirEnd) {
+    for (const std::string proc : {"/proc/version", "/proc/self/status"}) {
+        SCOPED_TRACE(proc);
+        ASSERT_EQ(fs::file_size(proc), 0u);
+        const Result r = Run({"-a", "MD5", "--sum", "--full-path", proc});
+        ASSERT_EQ(r.status, 0) << r.err;
+        EXPECT_EQ(r.err, "");
+        const std::vector<std::string> lines = Lines(r.out, "\r\n");
+        ASSERT_EQ(lines.size(), 2u) << r.out;
+        if (proc == "/proc/version") { // the other one differs from process to process
+            EXPECT_EQ(lines[1], Md5sumOf(proc) + "  " + proc);
+        }
+        EXPECT_NE(lines[1].substr(0, 32), "d41d8cd98f00b204e9800998ecf8427e"); // not the digest of nothing
+    }
 }
 
 } // namespace
