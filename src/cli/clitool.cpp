@@ -9,11 +9,12 @@
 #include <condition_variable>
 #include <cstring>
 #include <deque>
-#include <fstream>
+#include <memory>
 #include <iostream>
 #include <mutex>
 #include <optional>
 #include <stdexcept>
+#include <system_error>
 #include <string>
 #include <vector>
 
@@ -23,6 +24,7 @@
 #include "core/functions.h"
 #include "core/hashingthread.h"
 #include "core/hashrecords.h"
+#include "core/safefile.h"
 #include "core/textutil.h"
 #include "core/verificationfile.h"
 
@@ -263,16 +265,44 @@ std::string fileBlock(const THashFile& record, bool upper) {
     return FileExportText(e, "\n");
 }
 
+// The file the output is written to, which a folder walk may come across
+// (dorvane-cli --sum -o tree/SUMS tree): it is not one of the files to hash.
+class OutputFile {
+public:
+    explicit OutputFile(const TSafeFile* file) {
+        if (!file)
+            return;
+        const std::string path = file->WrittenPath();
+        m_name = path.substr(path.rfind('/') + 1);
+        m_known = ::stat(path.c_str(), &m_stat) == 0;
+    }
+    bool isIt(const std::string& path) const {
+        if (!m_known || path.size() < m_name.size() || path.compare(path.size() - m_name.size(), m_name.size(), m_name) != 0)
+            return false;
+        struct stat st {};
+        return ::stat(path.c_str(), &st) == 0 && st.st_dev == m_stat.st_dev && st.st_ino == m_stat.st_ino;
+    }
+
+private:
+    std::string m_name;
+    struct stat m_stat {};
+    bool m_known = false;
+};
+
 int run(const Options& o) {
-    std::ofstream file;
+    // The output file replaces an old one only once it is complete: a full
+    // disk or an interrupted run leaves the old file as it was.
+    std::unique_ptr<TSafeFile> file;
     if (o.Output) {
-        file.open(*o.Output, std::ios::binary | std::ios::trunc);
-        if (!file) {
-            std::cerr << "Cannot create " << *o.Output << ": " << std::strerror(errno) << "\n";
+        try {
+            file = std::make_unique<TSafeFile>(*o.Output, TInPlaceFallback::WriteInPlace);
+        } catch (const std::system_error& e) {
+            std::cerr << "Cannot create " << e.what() << "\n";
             return 1;
         }
     }
-    std::ostream& out = o.Output ? static_cast<std::ostream&>(file) : std::cout;
+    std::ostream& out = file ? file->Stream() : std::cout;
+    const OutputFile output(file.get());
     int status = 0;
 
     NoticeQueue notices;
@@ -294,6 +324,8 @@ int run(const Options& o) {
             WalkFolder(
                 path,
                 [&](const std::string& f) {
+                    if (output.isIt(f))
+                        return;
                     queue.Push(f);
                     ++queued;
                 },
@@ -375,13 +407,32 @@ int run(const Options& o) {
             LogTable(log, o.Upper, header, rows);
             out << TabSeparatedText(&header, rows);
         }
+        if (file) {
+            file->Commit();
+        } else {
+            out.flush();
+            if (!out) {
+                std::cerr << "Cannot write the output: " << std::strerror(errno) << "\n";
+                return 1;
+            }
+        }
+    } catch (const std::ios_base::failure&) {
+        // The stream failed; the file under it knows the system's reason.
+        if (!file) {
+            std::cerr << "Cannot write the output: " << std::strerror(errno) << "\n";
+            return 1;
+        }
+        try {
+            file->ThrowWriteError();
+        } catch (const std::system_error& e) {
+            std::cerr << "Cannot write " << e.what() << "\n";
+        }
+        return 1;
+    } catch (const std::system_error& e) {
+        std::cerr << "Cannot write " << e.what() << "\n";
+        return 1;
     } catch (const std::exception& e) {
         std::cerr << e.what() << "\n";
-        return 1;
-    }
-    out.flush();
-    if (!out) {
-        std::cerr << "Cannot write " << (o.Output ? *o.Output : std::string("the output")) << "\n";
         return 1;
     }
     return status;

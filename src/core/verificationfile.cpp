@@ -1,15 +1,10 @@
 #include "core/verificationfile.h"
 
-#include <cerrno>
 #include <ctime>
-#include <fcntl.h>
 #include <ios>
-#include <streambuf>
-#include <system_error>
-#include <unistd.h>
-#include <vector>
 
 #include "core/functions.h"
+#include "core/safefile.h"
 
 namespace dorvane {
 
@@ -42,72 +37,6 @@ void writeLine(std::ostream& stream, const std::string& text) {
     if (!stream)
         throw std::ios_base::failure("The verification file could not be written");
 }
-
-// Output straight to a file descriptor, keeping the reason of a failed write
-// (which std::ofstream would lose) so that the user is told why.
-class TFileOutBuf : public std::streambuf {
-public:
-    explicit TFileOutBuf(int fd) : m_fd(fd), m_buffer(65536) { setp(m_buffer.data(), m_buffer.data() + m_buffer.size()); }
-    int error() const { return m_error; }
-
-protected:
-    int_type overflow(int_type ch) override {
-        if (!flushBuffer())
-            return traits_type::eof();
-        if (!traits_type::eq_int_type(ch, traits_type::eof())) {
-            *pptr() = traits_type::to_char_type(ch);
-            pbump(1);
-        }
-        return traits_type::not_eof(ch);
-    }
-    int sync() override { return flushBuffer() ? 0 : -1; }
-
-private:
-    bool flushBuffer() {
-        if (m_error)
-            return false;
-        const char* p = pbase();
-        size_t left = static_cast<size_t>(pptr() - pbase());
-        while (left > 0) {
-            const ssize_t written = ::write(m_fd, p, left);
-            if (written < 0) {
-                if (errno == EINTR)
-                    continue;
-                m_error = errno;
-                return false;
-            }
-            p += written;
-            left -= static_cast<size_t>(written);
-        }
-        setp(m_buffer.data(), m_buffer.data() + m_buffer.size());
-        return true;
-    }
-
-    int m_fd;
-    int m_error = 0;
-    std::vector<char> m_buffer;
-};
-
-class TFileHandle {
-public:
-    explicit TFileHandle(int fd) : m_fd(fd) {}
-    ~TFileHandle() {
-        if (m_fd >= 0)
-            ::close(m_fd);
-    }
-    TFileHandle(const TFileHandle&) = delete;
-    TFileHandle& operator=(const TFileHandle&) = delete;
-    int get() const { return m_fd; }
-    /// Closes now; the errno of a failed close, else 0.
-    int close() {
-        const int rc = ::close(m_fd);
-        m_fd = -1;
-        return rc == 0 ? 0 : errno;
-    }
-
-private:
-    int m_fd;
-};
 
 } // namespace
 
@@ -179,33 +108,18 @@ void TVerificationWriter::SaveToStream(std::ostream& stream) {
 }
 
 void TVerificationWriter::SaveToFile(const std::string& path) {
-    // A name cut short at a zero byte would create some other file.
-    if (const size_t zero = path.find('\0'); zero != std::string::npos)
-        throw std::system_error(EINVAL, std::generic_category(), path.substr(0, zero));
     // An unsupported format is refused before the target is opened, so that an
-    // existing file of that name is not emptied by a save that cannot succeed.
+    // existing file of that name is not touched by a save that cannot succeed.
     (void)HeaderLine();
-    TFileHandle file(::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666));
-    if (file.get() < 0)
-        throw std::system_error(errno, std::generic_category(), path);
-    TFileOutBuf buffer(file.get());
-    std::ostream stream(&buffer);
+    // The log goes to a file beside the target that replaces it only when
+    // complete: a full disk or a failing record source leaves the old file whole.
+    TSafeFile file(path, TInPlaceFallback::WriteInPlace);
     try {
-        SaveToStream(stream);
-        stream.flush();
+        SaveToStream(file.Stream());
     } catch (const std::ios_base::failure&) {
-        // Whatever reached the file before the failure stays there.
-        throw std::system_error(buffer.error() ? buffer.error() : EIO, std::generic_category(), path);
-    } catch (...) {
-        // Any other failure (a record source that throws) keeps the lines already produced.
-        stream.flush();
-        throw;
+        file.ThrowWriteError();
     }
-    if (!stream)
-        throw std::system_error(buffer.error() ? buffer.error() : EIO, std::generic_category(), path);
-    // Some file systems report a failed write only when the file is closed.
-    if (const int err = file.close())
-        throw std::system_error(err, std::generic_category(), path);
+    file.Commit();
 }
 
 } // namespace dorvane

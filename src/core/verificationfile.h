@@ -46,7 +46,8 @@ public:
     /// Date and time written in the header; empty: the current one from LocaleDateTimeText.
     std::string HeaderDate;
 
-    /// Creates or replaces the file; errors carry the operating system's reason.
+    /// Replaces the file whole or leaves the old one as it was (see TSafeFile); errors carry the path
+    /// and the operating system's reason.
     void SaveToFile(const std::string& path);
     void SaveToStream(std::ostream& stream);
 

@@ -49,12 +49,13 @@ struct Result {
 
 class CliTest : public ::testing::Test {
 protected:
-    Result Run(const std::vector<std::string>& args) {
-        std::string command = Quote(DORVANE_CLI_PATH);
+    // Runs the tool through the shell, after shellPrefix (shell commands ending in ";") when given.
+    Result Run(const std::vector<std::string>& args, const std::string& shellPrefix = "") {
+        std::string command = shellPrefix + Quote(DORVANE_CLI_PATH);
         for (const std::string& a : args)
             command += " " + Quote(a);
         const std::string out = scratch.file("stdout"), err = scratch.file("stderr");
-        command += " </dev/null >" + Quote(out) + " 2>" + Quote(err);
+        command = "{ " + command + "; } </dev/null >" + Quote(out) + " 2>" + Quote(err);
         Result r;
         const int raw = std::system(command.c_str());
         r.status = WIFEXITED(raw) ? WEXITSTATUS(raw) : -1;
@@ -265,6 +266,43 @@ TEST_F(CliTest, FilesThatReportNoSizeAreReadToTheirEnd) {
         }
         EXPECT_NE(lines[1].substr(0, 32), "d41d8cd98f00b204e9800998ecf8427e"); // not the digest of nothing
     }
+}
+
+TEST_F(CliTest, AFailedOutputFileLeavesTheOldOneWhole) {
+    // About 30 KiB of sum lines.
+    const std::string tree = dir.file("tree");
+    for (int i = 0; i < 300; ++i)
+        dir.write("tree/a file with a name long enough to fill lines " + std::to_string(i), std::to_string(i));
+    const std::string outDir = dir.file("out");
+    fs::create_directory(outDir);
+    const std::string output = outDir + "/sums.md5";
+    const std::string old = "; the sums of yesterday\r\n";
+
+    // The file size limit makes writes past 8 KiB fail, as a full disk would; the shell ignores the
+    // signal that would otherwise end the tool, so the write itself reports the failure.
+    dir.write("out/sums.md5", old);
+    Result r = Run({"-a", "MD5", "--sum", "--full-path", "-o", output, tree}, "trap '' XFSZ; ulimit -f 16;");
+    EXPECT_EQ(r.status, 1);
+    EXPECT_EQ(r.err, "Cannot write " + output + ": File too large\n");
+    EXPECT_EQ(ReadFileBytes(output), old);
+    EXPECT_EQ(std::distance(fs::directory_iterator(outDir), fs::directory_iterator()), 1);
+
+    // A real full disk: a small file system of its own, where one can be mounted.
+    const std::string script = "mount -t tmpfs -o size=8k tmpfs " + Quote(outDir) + " || exit 77; printf %s " +
+                               Quote(old) + " >" + Quote(output) + "; " + Quote(DORVANE_CLI_PATH) +
+                               " -a MD5 --sum --full-path -o " + Quote(output) + " " + Quote(tree) + " 2>" +
+                               Quote(scratch.file("err")) + "; echo $? >" + Quote(scratch.file("status")) +
+                               "; ls -A " + Quote(outDir) + " >" + Quote(scratch.file("listing")) + "; cat " +
+                               Quote(output) + " >" + Quote(scratch.file("kept"));
+    int raw = std::system(("unshare -m sh -c " + Quote(script) + " 2>/dev/null").c_str());
+    if (!WIFEXITED(raw) || WEXITSTATUS(raw) != 0)
+        raw = std::system(("unshare -Urm sh -c " + Quote(script) + " 2>/dev/null").c_str());
+    if (!WIFEXITED(raw) || WEXITSTATUS(raw) != 0)
+        GTEST_SKIP() << "no small file system can be mounted here";
+    EXPECT_EQ(ReadFileBytes(scratch.file("status")), "1\n");
+    EXPECT_EQ(ReadFileBytes(scratch.file("err")), "Cannot write " + output + ": No space left on device\n");
+    EXPECT_EQ(ReadFileBytes(scratch.file("listing")), "sums.md5\n");
+    EXPECT_EQ(ReadFileBytes(scratch.file("kept")), old);
 }
 
 } // namespace
