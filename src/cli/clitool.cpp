@@ -289,6 +289,11 @@ private:
     bool m_known = false;
 };
 
+void reportLineBreaks(int altered) {
+    if (altered > 0)
+        std::cerr << FormatMessage(sLineBreaksReplaced.text(), {std::to_string(altered)}) << "\n";
+}
+
 int run(const Options& o) {
     // The output file replaces an old one only once it is complete: a full
     // disk or an interrupted run leaves the old file as it was.
@@ -401,11 +406,14 @@ int run(const Options& o) {
                 return true;
             };
             writer.SaveToStream(out);
+            reportLineBreaks(writer.NamesAltered());
         } else if (o.Mode == OutputMode::TSV) {
             std::vector<std::string> header;
             std::vector<std::vector<std::string>> rows;
             LogTable(log, o.Upper, header, rows);
-            out << TabSeparatedText(&header, rows);
+            int altered = 0;
+            out << TabSeparatedText(&header, rows, &altered);
+            reportLineBreaks(altered);
         }
         if (file) {
             file->Commit();

@@ -305,4 +305,38 @@ TEST_F(CliTest, AFailedOutputFileLeavesTheOldOneWhole) {
     EXPECT_EQ(ReadFileBytes(scratch.file("kept")), old);
 }
 
+TEST_F(CliTest, NamesWithLineBreaksOrNotInUtf8) {
+    const std::string tree = dir.file("tree");
+    const std::string broken = "two\nlines", slash = "back\\slash", latin1 = "caf\xE9";
+    for (const std::string& name : {broken, slash, latin1})
+        dir.write("tree/" + name, "abc");
+    const std::string md5 = "900150983cd24fb0d6963f7d28e17f72";
+
+    // The sum file takes the escaped form that md5sum writes for the name with a line break,
+    // and md5sum accepts the whole file.
+    const std::string sums = tree + "/sums.md5";
+    Result r = Run({"-a", "MD5", "--sum", "-o", sums, tree});
+    ASSERT_EQ(r.status, 0) << r.err;
+    EXPECT_EQ(r.err, "");
+    std::vector<std::string> lines = Lines(ReadFileBytes(sums), "\r\n");
+    std::sort(lines.begin() + 1, lines.end());
+    EXPECT_EQ(std::vector<std::string>(lines.begin() + 1, lines.end()),
+              (std::vector<std::string>{md5 + "  " + slash, md5 + "  " + latin1, "\\" + md5 + "  two\\nlines"}));
+    const int check = std::system(("cd " + Quote(tree) + " && md5sum -c --quiet sums.md5 >/dev/null 2>&1").c_str());
+    EXPECT_TRUE(WIFEXITED(check) && WEXITSTATUS(check) == 0) << "md5sum -c refused the sum file";
+
+    // SFV and the table have no escape: the break is shown as a symbol and the user is told.
+    const std::string told = "Line breaks in file names were written as \u240A and \u240D (1 names)\n";
+    r = Run({"-a", "MD5", "--sfv", tree + "/" + broken, tree + "/" + latin1});
+    ASSERT_EQ(r.status, 0) << r.err;
+    EXPECT_EQ(r.err, told);
+    lines = Lines(r.out, "\r\n");
+    EXPECT_EQ(std::vector<std::string>(lines.begin() + 1, lines.end()),
+              (std::vector<std::string>{"two\u240Alines " + md5, latin1 + " " + md5}));
+    r = Run({"-a", "MD5", "--tsv", tree + "/" + broken});
+    ASSERT_EQ(r.status, 0) << r.err;
+    EXPECT_EQ(r.err, told);
+    EXPECT_EQ(Lines(r.out, "\r\n").size(), 2u) << r.out;
+}
+
 } // namespace

@@ -285,7 +285,7 @@ TEST(ShippedCatalogue, GermanIsComplete) {
         "udigests.snotsupportedhashtype", "udigests.sincorrectdigestsize", "udigests.sfailedtoreadfileproperties",
         "udigests.sed2kovertheblocksize", "udigests.sed2knodigestblocks",
         "uverificationfile.snotsupportedverificationformat", "uthreads.sthreadqueuesnotassigned",
-        "uthreads.sfilesizechanged",
+        "uthreads.sfilesizechanged", "uverificationfile.slinebreaksreplaced",
         "TFORMMAIN.CAPTION", "TFORMCOMPARE.LABEL1.CAPTION", "TFORMSAVELOG.CAPTION",
     };
     for (const char* key : keys) {

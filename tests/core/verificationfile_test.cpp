@@ -267,6 +267,40 @@ TEST(VerificationWriter, AFailedSaveLeavesTheOldFileWhole) {
     EXPECT_TRUE(onlyTheTargetIsThere());
 }
 
+TEST(VerificationWriter, NamesWithLineBreaks) {
+    const std::string md5 = "5d41402abc4b2a76b9719d911017c592";
+    struct Case {
+        std::string path;
+        int format;
+        bool fullPath;
+        std::string line;
+        bool altered;
+    } cases[] = {
+        // A sum file carries the name escaped as md5sum writes it, the line marked by a leading backslash.
+        {"/data/two\nlines.txt", vfSUM, false, "\\" + md5 + "  two\\nlines.txt", false},
+        {"/data/back\\slash\nand break\r.txt", vfSUM, false, "\\" + md5 + "  back\\\\slash\\nand break\\r.txt", false},
+        {"/da\nta/x", vfSUM, true, "\\" + md5 + "  /da\\nta/x", false},
+        {"/da\nta/x", vfSUM, false, md5 + "  x", false}, // the break is in a folder name that is not written
+        // A backslash alone is read literally by md5sum: such lines stay as they always were.
+        {"/data/back\\slash", vfSUM, false, md5 + "  back\\slash", false},
+        // SFV has no escape: the break is shown as a symbol, and the writer counts the name.
+        {"/data/two\nlines\r.txt", vfSFV, false, "two\u240Alines\u240D.txt " + md5, true},
+        {"/data/back\\slash", vfSFV, false, "back\\slash " + md5, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::PrintToString(c.path));
+        const THashFilePtr record = makeRecord(c.path, {{htMD5, md5}});
+        TVerificationWriter w = makeWriter(c.format, htMD5, false, c.fullPath, {record, kAbc, record});
+        bool altered = !c.altered;
+        EXPECT_EQ(w.FileLine(*record, &altered), c.line);
+        EXPECT_EQ(altered, c.altered);
+        std::ostringstream stream;
+        w.SaveToStream(stream);
+        EXPECT_EQ(w.NamesAltered(), c.altered ? 2 : 0);
+        EXPECT_NE(stream.str().find("\r\n" + c.line + "\r\n"), std::string::npos);
+    }
+}
+
 TEST(VerificationFormat, NamesAndDescriptions) {
     struct Case {
         int format;
