@@ -204,24 +204,22 @@ void THashingThread::ProcessFile(const std::string& name) {
 
 std::string THashingThread::HashFile(THashFile& record) {
     const std::string& path = record.FileName();
-    // O_NONBLOCK keeps a FIFO without a writer from hanging the worker before
-    // it is refused; it is cleared again for regular files, where it has no meaning anyway.
+    // What the path leads to was looked up a moment ago for the file information.
+    const TFileInfo info = record.FileInfo();
+    if (info.Attributes & faDirectory)
+        throw EFOpenError("Unable to open file \"" + path + "\": " + std::strerror(EISDIR));
+    // A pipe or a device may never end, and what it gives is not a file's content.
+    if (info.Attributes & faSystem)
+        throw EFOpenError("Unable to open file \"" + path + "\": Not a regular file");
+    // O_NONBLOCK keeps a pipe put in the file's place since the lookup from
+    // hanging the worker; for a regular file it has no effect.
     FileHandle file(::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC));
     if (file.get() < 0)
         throw EFOpenError("Unable to open file \"" + path + "\": " + std::strerror(errno));
-    struct stat st {};
-    if (::fstat(file.get(), &st) != 0)
-        throw EFOpenError("Unable to open file \"" + path + "\": " + std::strerror(errno));
-    if (S_ISDIR(st.st_mode))
-        throw EFOpenError("Unable to open file \"" + path + "\": " + std::strerror(EISDIR));
-    // A pipe or a device may never end, and what it gives is not a file's content.
-    if (!S_ISREG(st.st_mode))
-        throw EFOpenError("Unable to open file \"" + path + "\": Not a regular file");
-    const int flags = ::fcntl(file.get(), F_GETFL);
-    if (flags >= 0)
-        ::fcntl(file.get(), F_SETFL, flags & ~O_NONBLOCK);
-    ::posix_fadvise(file.get(), 0, 0, POSIX_FADV_SEQUENTIAL);
-    const int64_t sizeAtStart = st.st_size;
+    const int64_t sizeAtStart = info.Size;
+    // Read-ahead only pays for files of more than one piece.
+    if (sizeAtStart > static_cast<int64_t>(BufferSize))
+        ::posix_fadvise(file.get(), 0, 0, POSIX_FADV_SEQUENTIAL);
 
     Notify(heProgress, 0);
     m_digests.Init(THashTypes(HashTypes.load()));
@@ -283,7 +281,10 @@ std::string THashingThread::HashFile(THashFile& record) {
 
     // A size that differs at the end from the one at the start: the file was
     // written to while it was read. (Files under /proc and /sys report a fixed
-    // size whatever they give, so a size that stayed is no change.)
+    // size whatever they give, so a size that stayed is no change.) A file
+    // that ended at the size it had at the start has not changed.
+    if (done == sizeAtStart)
+        return {};
     struct stat atEnd {};
     if (::fstat(file.get(), &atEnd) != 0 || atEnd.st_size == sizeAtStart)
         return {};
