@@ -6,15 +6,13 @@
 #include <cerrno>
 #include <chrono>
 #include <clocale>
-#include <condition_variable>
 #include <cstring>
-#include <deque>
 #include <memory>
 #include <iostream>
-#include <mutex>
 #include <optional>
 #include <stdexcept>
 #include <system_error>
+#include <thread>
 #include <string>
 #include <vector>
 
@@ -24,6 +22,7 @@
 #include "core/functions.h"
 #include "core/hashingthread.h"
 #include "core/hashrecords.h"
+#include "core/noticequeue.h"
 #include "core/safefile.h"
 #include "core/textutil.h"
 #include "core/verificationfile.h"
@@ -184,31 +183,6 @@ Options parseOptions(int argc, char** argv) {
     return o;
 }
 
-// Hands the worker's notices to the main thread in the order posted.
-class NoticeQueue : public INoticeSink {
-public:
-    void Post(THashingNotice notice) override {
-        {
-            std::lock_guard lock(m_lock);
-            m_notices.push_back(std::move(notice));
-        }
-        m_posted.notify_one();
-    }
-    bool Take(THashingNotice& notice, std::chrono::milliseconds timeout) {
-        std::unique_lock lock(m_lock);
-        if (!m_posted.wait_for(lock, timeout, [this] { return !m_notices.empty(); }))
-            return false;
-        notice = std::move(m_notices.front());
-        m_notices.pop_front();
-        return true;
-    }
-
-private:
-    std::mutex m_lock;
-    std::condition_variable m_posted;
-    std::deque<THashingNotice> m_notices;
-};
-
 // The progress line on a terminal: shown only for a file that takes a while.
 class ProgressLine {
 public:
@@ -289,10 +263,73 @@ private:
     bool m_known = false;
 };
 
-void reportLineBreaks(int altered) {
-    if (altered > 0)
-        std::cerr << FormatMessage(sLineBreaksReplaced.text(), {std::to_string(altered)}) << "\n";
-}
+// Writes the results as files end, so that nothing but the table needs the
+// whole log: a block per finished file, or an SFV or sum line per file begun
+// (the header first, each line once the worker has moved past its file, in
+// the order the files were begun, as a saved log has them).
+class ResultWriter {
+public:
+    ResultWriter(const Options& o, std::ostream& out) : m_options(o), m_out(out) {
+        if (o.Mode == OutputMode::SFV || o.Mode == OutputMode::SUM) {
+            m_writer.Format = o.Mode == OutputMode::SFV ? vfSFV : vfSUM;
+            m_writer.HashType = o.HashType;
+            m_writer.UseFullPath = o.FullPath;
+            m_writer.UpperCase = o.Upper;
+            line(m_writer.HeaderLine());
+        }
+    }
+
+    void fileStarted(const THashFilePtr& record) {
+        fileEnded();
+        if (m_options.Mode == OutputMode::TSV)
+            m_log.Add(record);
+        else if (m_options.Mode != OutputMode::Blocks)
+            m_current = record;
+    }
+    void fileFinished(const THashFile& record) {
+        if (m_options.Mode != OutputMode::Blocks)
+            return;
+        if (!m_firstBlock)
+            m_out << '\n';
+        m_out << fileBlock(record, m_options.Upper);
+        m_firstBlock = false;
+    }
+    /// The worker is done with the file begun last (it began another one or went idle).
+    void fileEnded() {
+        if (!m_current)
+            return;
+        bool altered = false;
+        line(m_writer.FileLine(*m_current, &altered));
+        if (altered)
+            ++m_altered;
+        m_current.reset();
+    }
+    void finish() {
+        fileEnded();
+        if (m_options.Mode == OutputMode::TSV) {
+            std::vector<std::string> header;
+            std::vector<std::vector<std::string>> rows;
+            LogTable(m_log, m_options.Upper, header, rows);
+            m_out << TabSeparatedText(&header, rows, &m_altered);
+        }
+        if (m_altered > 0)
+            std::cerr << FormatMessage(sLineBreaksReplaced.text(), {std::to_string(m_altered)}) << "\n";
+    }
+
+private:
+    void line(const std::string& text) {
+        m_out.write(text.data(), static_cast<std::streamsize>(text.size()));
+        m_out.write("\r\n", 2);
+    }
+
+    const Options& m_options;
+    std::ostream& m_out;
+    TVerificationWriter m_writer;
+    THashFilePtr m_current;
+    THashFileList m_log; // the table only
+    bool m_firstBlock = true;
+    int m_altered = 0;
+};
 
 int run(const Options& o) {
     // The output file replaces an old one only once it is complete: a full
@@ -310,58 +347,34 @@ int run(const Options& o) {
     const OutputFile output(file.get());
     int status = 0;
 
-    NoticeQueue notices;
-    THashingThread worker;
-    TFileQueue& queue = FileQueue();
-    worker.SetQueue(&queue);
-    worker.SetWindow(&notices);
-    worker.SetHashTypes(o.Types);
-    worker.SetDigestThreading(o.Threading);
-    worker.Start();
+    try {
+        ResultWriter results(o, out);
+        TNoticeQueue notices;
+        THashingThread worker;
+        TFileQueue& queue = FileQueue();
+        worker.SetQueue(&queue);
+        worker.SetWindow(&notices);
+        worker.SetHashTypes(o.Types);
+        worker.SetDigestThreading(o.Threading);
+        worker.Start();
 
-    int queued = 0;
-    for (const std::string& path : o.Paths) {
-        struct stat st {};
-        if (::stat(path.c_str(), &st) != 0) {
-            std::cerr << "File not found: " << path << ": " << std::strerror(errno) << "\n";
-            status = 1;
-        } else if (S_ISDIR(st.st_mode)) {
-            WalkFolder(
-                path,
-                [&](const std::string& f) {
-                    if (output.isIt(f))
-                        return;
-                    queue.Push(f);
-                    ++queued;
-                },
-                [&](const std::string& folder, const std::string& reason) {
-                    std::cerr << "Cannot read folder " << folder << ": " << reason << "\n";
-                    status = 1;
-                });
-        } else {
-            queue.Push(path);
-            ++queued;
-        }
-    }
-
-    THashFileList log;
-    ProgressLine progress(::isatty(STDERR_FILENO) == 1);
-    // Every queued name is started once; the worker goes idle after the last
-    // one has ended, whether it finished, failed, or finished with a warning.
-    int started = 0;
-    bool idle = false;
-    bool firstBlock = true;
-    while (started < queued || (queued > 0 && !idle)) {
-        THashingNotice n;
-        if (notices.Take(n, std::chrono::milliseconds(100))) {
+        ProgressLine progress(::isatty(STDERR_FILENO) == 1);
+        // Every queued name is started once; the worker goes idle after the
+        // last one has ended, whether it finished, failed, or finished with a warning.
+        int queued = 0;
+        int started = 0;
+        bool idle = false;
+        std::vector<THashingNotice> batch;
+        auto handle = [&](THashingNotice& n) {
             switch (n.Kind) {
             case heFileStarted:
-                log.Add(n.File);
+                results.fileStarted(n.File);
                 ++started;
                 idle = false;
                 progress.fileStarted(worker.TotalBytes());
                 break;
             case heIdle:
+                results.fileEnded();
                 idle = true;
                 break;
             case heProgress:
@@ -369,12 +382,7 @@ int run(const Options& o) {
                 break;
             case heFileFinished:
                 progress.erase();
-                if (o.Mode == OutputMode::Blocks) {
-                    if (!firstBlock)
-                        out << "\n";
-                    out << fileBlock(*n.File, o.Upper);
-                    firstBlock = false;
-                }
+                results.fileFinished(*n.File);
                 break;
             case heError:
                 progress.erase();
@@ -384,37 +392,62 @@ int run(const Options& o) {
             default:
                 break;
             }
-        }
-        progress.refresh(worker.TotalBytes());
-    }
-    progress.erase();
-    worker.DetachWindow();
-    worker.Terminate();
+        };
+        // Takes the notices that have arrived, waiting up to the timeout for the
+        // first. After a batch the next one is given a moment to gather: waking
+        // for every notice of files that take microseconds each would cost more
+        // than hashing them.
+        auto pump = [&](std::chrono::milliseconds timeout) {
+            batch.clear();
+            if (notices.WaitAndTakeAll(batch, timeout) > 0)
+                std::this_thread::sleep_for(std::chrono::milliseconds(2));
+            for (THashingNotice& n : batch)
+                handle(n);
+            batch.clear(); // the records go as soon as their lines are written
+            progress.refresh(worker.TotalBytes());
+            // A full disk stops the run instead of hashing on for nothing.
+            if (!out)
+                throw std::ios_base::failure("the output could not be written");
+        };
+        // The walk runs ahead of the worker by a bounded number of names, so that
+        // memory does not grow with the number of files; while it is that far
+        // ahead, the results that came in meanwhile are written.
+        constexpr int kAhead = 4096;
+        auto push = [&](const std::string& path) {
+            queue.Push(path);
+            ++queued;
+            if (queued % 256 == 0)
+                while (queue.Count() > kAhead)
+                    pump(std::chrono::milliseconds(100));
+        };
 
-    try {
-        if (o.Mode == OutputMode::SFV || o.Mode == OutputMode::SUM) {
-            TVerificationWriter writer;
-            writer.Format = o.Mode == OutputMode::SFV ? vfSFV : vfSUM;
-            writer.HashType = o.HashType;
-            writer.UseFullPath = o.FullPath;
-            writer.UpperCase = o.Upper;
-            int next = 0;
-            writer.OnNextFile = [&](THashFile*& record) {
-                if (next >= log.Count())
-                    return false;
-                record = log.Items(next++);
-                return true;
-            };
-            writer.SaveToStream(out);
-            reportLineBreaks(writer.NamesAltered());
-        } else if (o.Mode == OutputMode::TSV) {
-            std::vector<std::string> header;
-            std::vector<std::vector<std::string>> rows;
-            LogTable(log, o.Upper, header, rows);
-            int altered = 0;
-            out << TabSeparatedText(&header, rows, &altered);
-            reportLineBreaks(altered);
+        for (const std::string& path : o.Paths) {
+            struct stat st {};
+            if (::stat(path.c_str(), &st) != 0) {
+                std::cerr << "File not found: " << path << ": " << std::strerror(errno) << "\n";
+                status = 1;
+            } else if (S_ISDIR(st.st_mode)) {
+                WalkFolder(
+                    path,
+                    [&](const std::string& f) {
+                        if (!output.isIt(f))
+                            push(f);
+                    },
+                    [&](const std::string& folder, const std::string& reason) {
+                        std::cerr << "Cannot read folder " << folder << ": " << reason << "\n";
+                        status = 1;
+                    });
+            } else {
+                push(path);
+            }
         }
+        while (started < queued || (queued > 0 && !idle))
+            pump(std::chrono::milliseconds(100));
+        progress.erase();
+        worker.DetachWindow();
+        worker.Terminate();
+
+        results.finish();
         if (file) {
             file->Commit();
         } else {
@@ -450,6 +483,8 @@ int run(const Options& o) {
 
 int Run(int argc, char** argv) {
     std::setlocale(LC_ALL, "");
+    // Standard output gets a buffer of its own instead of going through stdio at every insertion.
+    std::ios::sync_with_stdio(false);
     Options options;
     try {
         options = parseOptions(argc, argv);
