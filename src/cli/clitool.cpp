@@ -7,13 +7,13 @@
 #include <chrono>
 #include <clocale>
 #include <cstring>
-#include <memory>
 #include <iostream>
+#include <memory>
 #include <optional>
 #include <stdexcept>
+#include <string>
 #include <system_error>
 #include <thread>
-#include <string>
 #include <vector>
 
 #include "core/digests.h"
@@ -251,7 +251,8 @@ public:
         m_known = ::stat(path.c_str(), &m_stat) == 0;
     }
     bool isIt(const std::string& path) const {
-        if (!m_known || path.size() < m_name.size() || path.compare(path.size() - m_name.size(), m_name.size(), m_name) != 0)
+        if (!m_known || path.size() < m_name.size() ||
+            path.compare(path.size() - m_name.size(), m_name.size(), m_name) != 0)
             return false;
         struct stat st {};
         return ::stat(path.c_str(), &st) == 0 && st.st_dev == m_stat.st_dev && st.st_ino == m_stat.st_ino;

@@ -15,8 +15,9 @@
 namespace dorvane {
 
 const TMessageText sThreadQueuesNotAssigned("uthreads", "sthreadqueuesnotassigned", "Thread queues are not assigned");
-const TMessageText sFileSizeChanged("uthreads", "sfilesizechanged",
-                                    "File \"%s\" changed size while it was read: %s bytes at the start, %s bytes read");
+const TMessageText
+    sFileSizeChanged("uthreads", "sfilesizechanged",
+                     "File \"%s\" changed size while it was read: %s bytes at the start, %s bytes read");
 
 namespace {
 
@@ -269,9 +270,10 @@ std::string THashingThread::HashFile(THashFile& record) {
         }
         // Still past it (a file of no reported size, or one being appended to):
         // the end is near but not known.
-        const int percent = done <= expected
-                                ? static_cast<int>(static_cast<double>(done) / static_cast<double>(expected) * 100.0)
-                                : 99;
+        const int percent =
+            done <= expected
+                ? static_cast<int>(static_cast<double>(done) / static_cast<double>(expected) * 100.0)
+                : 99;
         Notify(heProgress, percent);
     }
     if (Terminated() || SkipRequested())

@@ -16,7 +16,8 @@
 namespace dorvane {
 
 extern const TMessageText sThreadQueuesNotAssigned; // "Thread queues are not assigned"
-extern const TMessageText sFileSizeChanged; // "File "%s" changed size while it was read: %s bytes at the start, %s bytes read"
+// "File "%s" changed size while it was read: %s bytes at the start, %s bytes read"
+extern const TMessageText sFileSizeChanged;
 
 /// Locked first-in first-out list of file names.
 class TFileQueue {

@@ -95,7 +95,8 @@ void THashFile::ReadFileInfo() {
     if (!GetFileInfo(m_fileName, info)) {
         // Among thousands of files the message must say which one, and why.
         const int error = errno;
-        throw EDigestError(sFailedToReadFileProperties.text() + " \"" + m_fileName + "\": " + std::strerror(error));
+        throw EDigestError(sFailedToReadFileProperties.text() + " \"" + m_fileName +
+                           "\": " + std::strerror(error));
     }
     SetFileInfo(info);
 }

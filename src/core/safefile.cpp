@@ -81,7 +81,9 @@ private:
 // The errors of creating a file beside the target that say "not here", after
 // which writing the target in place is worth a try. Any other (a full disk,
 // no inodes left) would fail the same way in place, after emptying the file.
-bool besideIsRefused(int error) { return error == EACCES || error == EPERM || error == ENAMETOOLONG; }
+bool besideIsRefused(int error) {
+    return error == EACCES || error == EPERM || error == ENAMETOOLONG;
+}
 
 } // namespace
 
@@ -182,7 +184,9 @@ TSafeFile::TSafeFile(const std::string& target, TInPlaceFallback fallback) : m(s
 
 TSafeFile::~TSafeFile() = default;
 
-std::ostream& TSafeFile::Stream() { return m->Out; }
+std::ostream& TSafeFile::Stream() {
+    return m->Out;
+}
 
 void TSafeFile::Write(std::string_view bytes) {
     m->Out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
@@ -190,7 +194,9 @@ void TSafeFile::Write(std::string_view bytes) {
         ThrowWriteError();
 }
 
-void TSafeFile::ThrowWriteError() { fail(m->Buffer.error() ? m->Buffer.error() : EIO, m->Target); }
+void TSafeFile::ThrowWriteError() {
+    fail(m->Buffer.error() ? m->Buffer.error() : EIO, m->Target);
+}
 
 void TSafeFile::Commit() {
     m->Out.flush();
@@ -210,10 +216,16 @@ void TSafeFile::Commit() {
     m->Committed = true;
 }
 
-bool TSafeFile::InPlace() const { return m->Temp.empty(); }
+bool TSafeFile::InPlace() const {
+    return m->Temp.empty();
+}
 
-const std::string& TSafeFile::Target() const { return m->Target; }
+const std::string& TSafeFile::Target() const {
+    return m->Target;
+}
 
-std::string TSafeFile::WrittenPath() const { return (m->Temp.empty() ? m->Written : m->Temp).string(); }
+std::string TSafeFile::WrittenPath() const {
+    return (m->Temp.empty() ? m->Written : m->Temp).string();
+}
 
 } // namespace dorvane

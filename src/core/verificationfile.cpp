@@ -11,8 +11,9 @@ namespace dorvane {
 
 const TMessageText sNotSupportedVerificationFormat{"uverificationfile", "snotsupportedverificationformat",
                                                    "Not supported verification format (%d)"};
-const TMessageText sLineBreaksReplaced{"uverificationfile", "slinebreaksreplaced",
-                                       "Line breaks in file names were written as \u240A and \u240D (%d names)"};
+const TMessageText sLineBreaksReplaced{
+    "uverificationfile", "slinebreaksreplaced",
+    "Line breaks in file names were written as \u240A and \u240D (%d names)"};
 
 namespace {
 

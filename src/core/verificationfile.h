@@ -16,7 +16,8 @@ enum TVerificationFormat : int { vfNone = 0, vfSFV = 1, vfSUM = 2 };
 constexpr int vfLast = 2;
 
 extern const TMessageText sNotSupportedVerificationFormat; // "Not supported verification format (%d)"
-extern const TMessageText sLineBreaksReplaced; // "Line breaks in file names were written as ␊ and ␍ (%d names)"
+// "Line breaks in file names were written as ␊ and ␍ (%d names)"
+extern const TMessageText sLineBreaksReplaced;
 
 class ETVerificationError : public std::runtime_error {
 public:

@@ -1033,7 +1033,8 @@ void TFormMain::ActionSaveLogExecute() {
         writer.SaveToFile(dialog->GetTargetPath().toStdString());
         SetStatusText(qs(sLogFileSaved));
         if (writer.NamesAltered() > 0)
-            AddMessage(mkWarning, qs(FormatMessage(sLineBreaksReplaced.text(), {std::to_string(writer.NamesAltered())})));
+            AddMessage(mkWarning, qs(FormatMessage(sLineBreaksReplaced.text(),
+                                                   {std::to_string(writer.NamesAltered())})));
     } catch (const std::exception& e) {
         ShowMessageBox(this, QMessageBox::Critical, qs(sFailedToSaveLog) + "\r\n" + QString::fromStdString(e.what()));
     }

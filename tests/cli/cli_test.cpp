@@ -175,8 +175,9 @@ TEST_F(CliTest, MissingAndFailingPathsAreReportedWhileTheOthersAreHashed) {
     fs::create_symlink(dir.file("gone"), dir.file("folder/dangling"));
     const Result r = Run({"-a", "crc32", "--sfv", missing, folder, a});
     EXPECT_EQ(r.status, 1);
-    EXPECT_EQ(r.err, "File not found: " + missing + ": No such file or directory\n[EFOpenError] Unable to open file \"" +
-                         folder + "/dangling\": No such file or directory\n");
+    EXPECT_EQ(r.err, "File not found: " + missing +
+                         ": No such file or directory\n[EFOpenError] Unable to open file \"" + folder +
+                         "/dangling\": No such file or directory\n");
     // The failed file keeps its line, without a digest, as in a saved log.
     const std::vector<std::string> lines = Lines(r.out, "\r\n");
     EXPECT_EQ(std::vector<std::string>(lines.begin() + 1, lines.end()),
@@ -272,7 +273,8 @@ TEST_F(CliTest, AFailedOutputFileLeavesTheOldOneWhole) {
     // About 30 KiB of sum lines.
     const std::string tree = dir.file("tree");
     for (int i = 0; i < 300; ++i)
-        dir.write("tree/a file with a name long enough to fill lines " + std::to_string(i), std::to_string(i));
+        dir.write("tree/a file with a name long enough to fill lines " + std::to_string(i),
+                  std::to_string(i));
     const std::string outDir = dir.file("out");
     fs::create_directory(outDir);
     const std::string output = outDir + "/sums.md5";
@@ -288,12 +290,12 @@ TEST_F(CliTest, AFailedOutputFileLeavesTheOldOneWhole) {
     EXPECT_EQ(std::distance(fs::directory_iterator(outDir), fs::directory_iterator()), 1);
 
     // A real full disk: a small file system of its own, where one can be mounted.
-    const std::string script = "mount -t tmpfs -o size=8k tmpfs " + Quote(outDir) + " || exit 77; printf %s " +
-                               Quote(old) + " >" + Quote(output) + "; " + Quote(DORVANE_CLI_PATH) +
-                               " -a MD5 --sum --full-path -o " + Quote(output) + " " + Quote(tree) + " 2>" +
-                               Quote(scratch.file("err")) + "; echo $? >" + Quote(scratch.file("status")) +
-                               "; ls -A " + Quote(outDir) + " >" + Quote(scratch.file("listing")) + "; cat " +
-                               Quote(output) + " >" + Quote(scratch.file("kept"));
+    const std::string script =
+        "mount -t tmpfs -o size=8k tmpfs " + Quote(outDir) + " || exit 77; printf %s " + Quote(old) + " >" +
+        Quote(output) + "; " + Quote(DORVANE_CLI_PATH) + " -a MD5 --sum --full-path -o " + Quote(output) +
+        " " + Quote(tree) + " 2>" + Quote(scratch.file("err")) + "; echo $? >" +
+        Quote(scratch.file("status")) + "; ls -A " + Quote(outDir) + " >" + Quote(scratch.file("listing")) +
+        "; cat " + Quote(output) + " >" + Quote(scratch.file("kept"));
     int raw = std::system(("unshare -m sh -c " + Quote(script) + " 2>/dev/null").c_str());
     if (!WIFEXITED(raw) || WEXITSTATUS(raw) != 0)
         raw = std::system(("unshare -Urm sh -c " + Quote(script) + " 2>/dev/null").c_str());
@@ -320,9 +322,11 @@ TEST_F(CliTest, NamesWithLineBreaksOrNotInUtf8) {
     EXPECT_EQ(r.err, "");
     std::vector<std::string> lines = Lines(ReadFileBytes(sums), "\r\n");
     std::sort(lines.begin() + 1, lines.end());
-    EXPECT_EQ(std::vector<std::string>(lines.begin() + 1, lines.end()),
-              (std::vector<std::string>{md5 + "  " + slash, md5 + "  " + latin1, "\\" + md5 + "  two\\nlines"}));
-    const int check = std::system(("cd " + Quote(tree) + " && md5sum -c --quiet sums.md5 >/dev/null 2>&1").c_str());
+    EXPECT_EQ(
+        std::vector<std::string>(lines.begin() + 1, lines.end()),
+        (std::vector<std::string>{md5 + "  " + slash, md5 + "  " + latin1, "\\" + md5 + "  two\\nlines"}));
+    const int check =
+        std::system(("cd " + Quote(tree) + " && md5sum -c --quiet sums.md5 >/dev/null 2>&1").c_str());
     EXPECT_TRUE(WIFEXITED(check) && WEXITSTATUS(check) == 0) << "md5sum -c refused the sum file";
 
     // SFV and the table have no escape: the break is shown as a symbol and the user is told.

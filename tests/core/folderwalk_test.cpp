@@ -90,12 +90,13 @@ TEST(FolderWalkTest, EachFolderIsListedOnceHoweverManyLinksLeadToIt) {
     const std::vector<std::string> found = Walk(dir.file("d0"));
     ASSERT_EQ(found.size(), static_cast<size_t>(levels + 1)) << testing::PrintToString(found);
     // Each folder's own file once, the leaf once, at the end of a twelve-link path.
-    EXPECT_EQ(std::count_if(found.begin(), found.end(),
-                            [](const std::string& f) { return f.ends_with("/own"); }),
-              levels);
+    EXPECT_EQ(
+        std::count_if(found.begin(), found.end(), [](const std::string& f) { return f.ends_with("/own"); }),
+        levels);
     const std::string& leaf = found.back();
     EXPECT_TRUE(leaf.ends_with("/leaf")) << leaf;
-    EXPECT_EQ(std::count(leaf.begin(), leaf.end(), '/') - std::count(leafFile.begin(), leafFile.end(), '/'), levels);
+    EXPECT_EQ(std::count(leaf.begin(), leaf.end(), '/') - std::count(leafFile.begin(), leafFile.end(), '/'),
+              levels);
 }
 
 TEST(FolderWalkTest, UnreadableFoldersAreReportedAndSkipped) {

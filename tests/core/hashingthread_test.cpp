@@ -202,8 +202,8 @@ TEST_F(HashingThreadTest, FailedFilesAreReportedWithTheirPathAndTheNextFileProce
 
     const Trace expected = Join({
         {"ThreadStarted", "Busy"},
-        {"FileStarted " + missing, "Error [EDigestError] " + sFailedToReadFileProperties.text() + " \"" + missing +
-                                       "\": No such file or directory"},
+        {"FileStarted " + missing, "Error [EDigestError] " + sFailedToReadFileProperties.text() + " \"" +
+                                       missing + "\": No such file or directory"},
         {"FileStarted " + folder, "FileInfo " + folder,
          "Error [EFOpenError] Unable to open file \"" + folder + "\": Is a directory"},
         // Refused without waiting for a writer: a pipe or a device is not a file's content.
@@ -245,13 +245,19 @@ TEST_F(HashingThreadTest, FilesAreReadToTheirEndWhateverSizeTheyReported) {
         // No size to measure against: the end is not known until it comes.
         {proc, procContent, {99}, ""},
         // Grown by half after the first piece: the new size takes over the progress.
-        {growing, original + appended, {50, 66, 100},
-         "[EFileChanged] File \"" + growing + "\" changed size while it was read: 524,288 bytes at the start, "
-         "786,432 bytes read"},
+        {growing,
+         original + appended,
+         {50, 66, 100},
+         "[EFileChanged] File \"" + growing +
+             "\" changed size while it was read: 524,288 bytes at the start, "
+             "786,432 bytes read"},
         // Cut to one byte past the first piece before the first read.
-        {shrinking, original.substr(0, kBuf + 1), {50, 50},
-         "[EFileChanged] File \"" + shrinking + "\" changed size while it was read: 524,288 bytes at the start, "
-         "262,145 bytes read"},
+        {shrinking,
+         original.substr(0, kBuf + 1),
+         {50, 50},
+         "[EFileChanged] File \"" + shrinking +
+             "\" changed size while it was read: 524,288 bytes at the start, "
+             "262,145 bytes read"},
     };
     sink.SetHook([&](const THashingNotice& n) {
         if (n.Kind == heProgress && n.Number == 0 && sink.Count(heFileStarted) == 3)

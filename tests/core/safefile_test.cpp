@@ -73,8 +73,9 @@ TEST(SafeFile, WritesInPlaceOnlyWhereNoFileCanBeCreatedBeside) {
     }
     EXPECT_EQ(ReadFileBytes(longName), "new");
     // A new file of such a name cannot be made either way.
-    EXPECT_EQ(ErrorOf([&] { TSafeFile file(dir.file(std::string(250, 'm')), TInPlaceFallback::WriteInPlace); }),
-              ENAMETOOLONG);
+    EXPECT_EQ(
+        ErrorOf([&] { TSafeFile file(dir.file(std::string(250, 'm')), TInPlaceFallback::WriteInPlace); }),
+        ENAMETOOLONG);
 
     // A device is written as it is and stays a device.
     {

@@ -230,7 +230,8 @@ TEST(VerificationWriter, AFailedSaveLeavesTheOldFileWhole) {
     const std::string old = "; an earlier log\r\nabc.txt 352441c2\r\n";
     const std::string target = dir.write("log.sfv", old);
     auto onlyTheTargetIsThere = [&] {
-        return std::distance(std::filesystem::directory_iterator(dir.path()), std::filesystem::directory_iterator()) == 1;
+        return std::distance(std::filesystem::directory_iterator(dir.path()),
+                             std::filesystem::directory_iterator()) == 1;
     };
 
     // A record source that fails after the first record.
@@ -263,7 +264,8 @@ TEST(VerificationWriter, AFailedSaveLeavesTheOldFileWhole) {
 
     // Without the limit the same save replaces the file.
     makeWriter(vfSUM, htMD5, false, true, many).SaveToFile(target);
-    EXPECT_EQ(ReadFileBytes(target).size(), headerBytes().size() + many.size() * (32 + 2 + kHello->FileName().size() + 2));
+    EXPECT_EQ(ReadFileBytes(target).size(),
+              headerBytes().size() + many.size() * (32 + 2 + kHello->FileName().size() + 2));
     EXPECT_TRUE(onlyTheTargetIsThere());
 }
 
@@ -278,7 +280,8 @@ TEST(VerificationWriter, NamesWithLineBreaks) {
     } cases[] = {
         // A sum file carries the name escaped as md5sum writes it, the line marked by a leading backslash.
         {"/data/two\nlines.txt", vfSUM, false, "\\" + md5 + "  two\\nlines.txt", false},
-        {"/data/back\\slash\nand break\r.txt", vfSUM, false, "\\" + md5 + "  back\\\\slash\\nand break\\r.txt", false},
+        {"/data/back\\slash\nand break\r.txt", vfSUM, false,
+         "\\" + md5 + "  back\\\\slash\\nand break\\r.txt", false},
         {"/da\nta/x", vfSUM, true, "\\" + md5 + "  /da\\nta/x", false},
         {"/da\nta/x", vfSUM, false, md5 + "  x", false}, // the break is in a folder name that is not written
         // A backslash alone is read literally by md5sum: such lines stay as they always were.

@@ -558,7 +558,8 @@ void TestFormMain::saveLog() {
     QVERIFY(QString::fromUtf8(again.readAll()).contains(QString::fromUtf8("\r\ntwo\u240Alines.txt ")));
     const QStringList lines2 = messageLines();
     QCOMPARE(lines2.size(), 1);
-    QVERIFY2(lines2[0].endsWith(QString::fromUtf8("Line breaks in file names were written as \u240A and \u240D (1 names)")),
+    QVERIFY2(lines2[0].endsWith(
+                 QString::fromUtf8("Line breaks in file names were written as \u240A and \u240D (1 names)")),
              qPrintable(lines2[0]));
 }
 
