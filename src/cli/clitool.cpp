@@ -6,15 +6,14 @@
 #include <cerrno>
 #include <chrono>
 #include <clocale>
-#include <condition_variable>
 #include <cstring>
-#include <deque>
-#include <fstream>
 #include <iostream>
-#include <mutex>
+#include <memory>
 #include <optional>
 #include <stdexcept>
 #include <string>
+#include <system_error>
+#include <thread>
 #include <vector>
 
 #include "cli/check.h"
@@ -24,6 +23,8 @@
 #include "core/functions.h"
 #include "core/hashingthread.h"
 #include "core/hashrecords.h"
+#include "core/noticequeue.h"
+#include "core/safefile.h"
 #include "core/textutil.h"
 #include "core/verificationfile.h"
 
@@ -224,31 +225,6 @@ Options parseOptions(int argc, char** argv) {
     return o;
 }
 
-// Hands the worker's notices to the main thread in the order posted.
-class NoticeQueue : public INoticeSink {
-public:
-    void Post(THashingNotice notice) override {
-        {
-            std::lock_guard lock(m_lock);
-            m_notices.push_back(std::move(notice));
-        }
-        m_posted.notify_one();
-    }
-    bool Take(THashingNotice& notice, std::chrono::milliseconds timeout) {
-        std::unique_lock lock(m_lock);
-        if (!m_posted.wait_for(lock, timeout, [this] { return !m_notices.empty(); }))
-            return false;
-        notice = std::move(m_notices.front());
-        m_notices.pop_front();
-        return true;
-    }
-
-private:
-    std::mutex m_lock;
-    std::condition_variable m_posted;
-    std::deque<THashingNotice> m_notices;
-};
-
 // The progress line on a terminal: shown only for a file that takes a while.
 class ProgressLine {
 public:
@@ -305,120 +281,242 @@ std::string fileBlock(const THashFile& record, bool upper) {
     return FileExportText(e, "\n");
 }
 
+// The file the output is written to, which a folder walk may come across
+// (dorvane-cli --sum -o tree/SUMS tree): it is not one of the files to hash.
+class OutputFile {
+public:
+    explicit OutputFile(const TSafeFile* file) {
+        if (!file)
+            return;
+        const std::string path = file->WrittenPath();
+        m_name = path.substr(path.rfind('/') + 1);
+        m_known = ::stat(path.c_str(), &m_stat) == 0;
+    }
+    bool isIt(const std::string& path) const {
+        if (!m_known || path.size() < m_name.size() ||
+            path.compare(path.size() - m_name.size(), m_name.size(), m_name) != 0)
+            return false;
+        struct stat st {};
+        return ::stat(path.c_str(), &st) == 0 && st.st_dev == m_stat.st_dev && st.st_ino == m_stat.st_ino;
+    }
+
+private:
+    std::string m_name;
+    struct stat m_stat {};
+    bool m_known = false;
+};
+
+// Writes the results as files end, so that nothing but the table needs the
+// whole log: a block per finished file, or an SFV or sum line per file begun
+// (the header first, each line once the worker has moved past its file, in
+// the order the files were begun, as a saved log has them).
+class ResultWriter {
+public:
+    ResultWriter(const Options& o, std::ostream& out) : m_options(o), m_out(out) {
+        if (o.Mode == OutputMode::SFV || o.Mode == OutputMode::SUM) {
+            m_writer.Format = o.Mode == OutputMode::SFV ? vfSFV : vfSUM;
+            m_writer.HashType = o.HashType;
+            m_writer.UseFullPath = o.FullPath;
+            m_writer.UpperCase = o.Upper;
+            line(m_writer.HeaderLine());
+        }
+    }
+
+    void fileStarted(const THashFilePtr& record) {
+        fileEnded();
+        if (m_options.Mode == OutputMode::TSV)
+            m_log.Add(record);
+        else if (m_options.Mode != OutputMode::Blocks)
+            m_current = record;
+    }
+    void fileFinished(const THashFile& record) {
+        if (m_options.Mode != OutputMode::Blocks)
+            return;
+        if (!m_firstBlock)
+            m_out << '\n';
+        m_out << fileBlock(record, m_options.Upper);
+        m_firstBlock = false;
+    }
+    /// The worker is done with the file begun last (it began another one or went idle).
+    void fileEnded() {
+        if (!m_current)
+            return;
+        bool altered = false;
+        line(m_writer.FileLine(*m_current, &altered));
+        if (altered)
+            ++m_altered;
+        m_current.reset();
+    }
+    void finish() {
+        fileEnded();
+        if (m_options.Mode == OutputMode::TSV) {
+            std::vector<std::string> header;
+            std::vector<std::vector<std::string>> rows;
+            LogTable(m_log, m_options.Upper, header, rows);
+            m_out << TabSeparatedText(&header, rows, &m_altered);
+        }
+        if (m_altered > 0)
+            std::cerr << FormatMessage(sLineBreaksReplaced.text(), {std::to_string(m_altered)}) << "\n";
+    }
+
+private:
+    void line(const std::string& text) {
+        m_out.write(text.data(), static_cast<std::streamsize>(text.size()));
+        m_out.write("\r\n", 2);
+    }
+
+    const Options& m_options;
+    std::ostream& m_out;
+    TVerificationWriter m_writer;
+    THashFilePtr m_current;
+    THashFileList m_log; // the table only
+    bool m_firstBlock = true;
+    int m_altered = 0;
+};
+
 int run(const Options& o) {
-    std::ofstream file;
+    // The output file replaces an old one only once it is complete: a full
+    // disk or an interrupted run leaves the old file as it was.
+    std::unique_ptr<TSafeFile> file;
     if (o.Output) {
-        file.open(*o.Output, std::ios::binary | std::ios::trunc);
-        if (!file) {
-            std::cerr << "Cannot create " << *o.Output << ": " << std::strerror(errno) << "\n";
+        try {
+            file = std::make_unique<TSafeFile>(*o.Output, TInPlaceFallback::WriteInPlace);
+        } catch (const std::system_error& e) {
+            std::cerr << "Cannot create " << e.what() << "\n";
             return 1;
         }
     }
-    std::ostream& out = o.Output ? static_cast<std::ostream&>(file) : std::cout;
+    std::ostream& out = file ? file->Stream() : std::cout;
+    const OutputFile output(file.get());
     int status = 0;
 
-    NoticeQueue notices;
-    THashingThread worker;
-    TFileQueue& queue = FileQueue();
-    worker.SetQueue(&queue);
-    worker.SetWindow(&notices);
-    worker.SetHashTypes(o.Types);
-    worker.SetDigestThreading(o.Threading);
-    worker.Start();
+    try {
+        ResultWriter results(o, out);
+        TNoticeQueue notices;
+        THashingThread worker;
+        TFileQueue& queue = FileQueue();
+        worker.SetQueue(&queue);
+        worker.SetWindow(&notices);
+        worker.SetHashTypes(o.Types);
+        worker.SetDigestThreading(o.Threading);
+        worker.Start();
 
-    int queued = 0;
-    for (const std::string& path : o.Paths) {
-        struct stat st {};
-        if (::stat(path.c_str(), &st) != 0) {
-            std::cerr << "File not found: " << path << "\n";
-            status = 1;
-        } else if (S_ISDIR(st.st_mode)) {
-            WalkFolder(
-                path,
-                [&](const std::string& f) {
-                    queue.Push(f);
-                    ++queued;
-                },
-                [&](const std::string& folder, const std::string& reason) {
-                    std::cerr << "Cannot read folder " << folder << ": " << reason << "\n";
-                    status = 1;
-                });
-        } else {
-            queue.Push(path);
-            ++queued;
-        }
-    }
-
-    THashFileList log;
-    ProgressLine progress(::isatty(STDERR_FILENO) == 1);
-    int done = 0;
-    bool firstBlock = true;
-    while (done < queued) {
-        THashingNotice n;
-        if (notices.Take(n, std::chrono::milliseconds(100))) {
+        ProgressLine progress(::isatty(STDERR_FILENO) == 1);
+        // Every queued name is started once; the worker goes idle after the
+        // last one has ended, whether it finished, failed, or finished with a warning.
+        int queued = 0;
+        int started = 0;
+        bool idle = false;
+        std::vector<THashingNotice> batch;
+        auto handle = [&](THashingNotice& n) {
             switch (n.Kind) {
             case heFileStarted:
-                log.Add(n.File);
+                results.fileStarted(n.File);
+                ++started;
+                idle = false;
                 progress.fileStarted(worker.TotalBytes());
+                break;
+            case heIdle:
+                results.fileEnded();
+                idle = true;
                 break;
             case heProgress:
                 progress.progress(n.Number);
                 break;
             case heFileFinished:
                 progress.erase();
-                ++done;
-                if (o.Mode == OutputMode::Blocks) {
-                    if (!firstBlock)
-                        out << "\n";
-                    out << fileBlock(*n.File, o.Upper);
-                    firstBlock = false;
-                }
+                results.fileFinished(*n.File);
                 break;
             case heError:
-                // Every failure the worker reports here ends a file.
                 progress.erase();
-                ++done;
                 std::cerr << n.Text << "\n";
                 status = 1;
                 break;
             default:
                 break;
             }
-        }
-        progress.refresh(worker.TotalBytes());
-    }
-    progress.erase();
-    worker.DetachWindow();
-    worker.Terminate();
+        };
+        // Takes the notices that have arrived, waiting up to the timeout for the
+        // first. After a batch the next one is given a moment to gather: waking
+        // for every notice of files that take microseconds each would cost more
+        // than hashing them.
+        auto pump = [&](std::chrono::milliseconds timeout) {
+            batch.clear();
+            if (notices.WaitAndTakeAll(batch, timeout) > 0)
+                std::this_thread::sleep_for(std::chrono::milliseconds(2));
+            for (THashingNotice& n : batch)
+                handle(n);
+            batch.clear(); // the records go as soon as their lines are written
+            progress.refresh(worker.TotalBytes());
+            // A full disk stops the run instead of hashing on for nothing.
+            if (!out)
+                throw std::ios_base::failure("the output could not be written");
+        };
+        // The walk runs ahead of the worker by a bounded number of names, so that
+        // memory does not grow with the number of files; while it is that far
+        // ahead, the results that came in meanwhile are written.
+        constexpr int kAhead = 4096;
+        auto push = [&](const std::string& path) {
+            queue.Push(path);
+            ++queued;
+            if (queued % 256 == 0)
+                while (queue.Count() > kAhead)
+                    pump(std::chrono::milliseconds(100));
+        };
 
-    try {
-        if (o.Mode == OutputMode::SFV || o.Mode == OutputMode::SUM) {
-            TVerificationWriter writer;
-            writer.Format = o.Mode == OutputMode::SFV ? vfSFV : vfSUM;
-            writer.HashType = o.HashType;
-            writer.UseFullPath = o.FullPath;
-            writer.UpperCase = o.Upper;
-            int next = 0;
-            writer.OnNextFile = [&](THashFile*& record) {
-                if (next >= log.Count())
-                    return false;
-                record = log.Items(next++);
-                return true;
-            };
-            writer.SaveToStream(out);
-        } else if (o.Mode == OutputMode::TSV) {
-            std::vector<std::string> header;
-            std::vector<std::vector<std::string>> rows;
-            LogTable(log, o.Upper, header, rows);
-            out << TabSeparatedText(&header, rows);
+        for (const std::string& path : o.Paths) {
+            struct stat st {};
+            if (::stat(path.c_str(), &st) != 0) {
+                std::cerr << "File not found: " << path << ": " << std::strerror(errno) << "\n";
+                status = 1;
+            } else if (S_ISDIR(st.st_mode)) {
+                WalkFolder(
+                    path,
+                    [&](const std::string& f) {
+                        if (!output.isIt(f))
+                            push(f);
+                    },
+                    [&](const std::string& folder, const std::string& reason) {
+                        std::cerr << "Cannot read folder " << folder << ": " << reason << "\n";
+                        status = 1;
+                    });
+            } else {
+                push(path);
+            }
         }
+        while (started < queued || (queued > 0 && !idle))
+            pump(std::chrono::milliseconds(100));
+        progress.erase();
+        worker.DetachWindow();
+        worker.Terminate();
+
+        results.finish();
+        if (file) {
+            file->Commit();
+        } else {
+            out.flush();
+            if (!out) {
+                std::cerr << "Cannot write the output: " << std::strerror(errno) << "\n";
+                return 1;
+            }
+        }
+    } catch (const std::ios_base::failure&) {
+        // The stream failed; the file under it knows the system's reason.
+        if (!file) {
+            std::cerr << "Cannot write the output: " << std::strerror(errno) << "\n";
+            return 1;
+        }
+        try {
+            file->ThrowWriteError();
+        } catch (const std::system_error& e) {
+            std::cerr << "Cannot write " << e.what() << "\n";
+        }
+        return 1;
+    } catch (const std::system_error& e) {
+        std::cerr << "Cannot write " << e.what() << "\n";
+        return 1;
     } catch (const std::exception& e) {
         std::cerr << e.what() << "\n";
-        return 1;
-    }
-    out.flush();
-    if (!out) {
-        std::cerr << "Cannot write " << (o.Output ? *o.Output : std::string("the output")) << "\n";
         return 1;
     }
     return status;
@@ -428,6 +526,8 @@ int run(const Options& o) {
 
 int Run(int argc, char** argv) {
     std::setlocale(LC_ALL, "");
+    // Standard output gets a buffer of its own instead of going through stdio at every insertion.
+    std::ios::sync_with_stdio(false);
     Options options;
     try {
         options = parseOptions(argc, argv);

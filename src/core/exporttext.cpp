@@ -2,6 +2,7 @@
 
 #include "core/digests.h"
 #include "core/functions.h"
+#include "core/textutil.h"
 
 namespace dorvane {
 
@@ -31,13 +32,21 @@ void FillFileExport(TFileExport& e, const TFileInfo& info) {
 }
 
 std::string TabSeparatedText(const std::vector<std::string>* header,
-                             const std::vector<std::vector<std::string>>& rows) {
+                             const std::vector<std::vector<std::string>>& rows, int* cellsAltered) {
     std::string text;
+    int altered = 0;
     auto line = [&](const std::vector<std::string>& cells) {
         for (size_t i = 0; i < cells.size(); ++i) {
             if (i > 0)
                 text += '\t';
-            text += cells[i];
+            if (cells[i].find_first_of("\r\n") == std::string::npos) {
+                text += cells[i];
+            } else {
+                std::string cell = cells[i];
+                ReplaceLineBreaks(cell);
+                text += cell;
+                ++altered;
+            }
         }
         text += "\r\n";
     };
@@ -45,6 +54,8 @@ std::string TabSeparatedText(const std::vector<std::string>* header,
         line(*header);
     for (const auto& row : rows)
         line(row);
+    if (cellsAltered)
+        *cellsAltered = altered;
     return text;
 }
 

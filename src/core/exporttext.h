@@ -33,9 +33,11 @@ std::string FileExportText(const TFileExport& e, std::string_view lineEnd = "\r\
 void FillFileExport(TFileExport& e, const TFileInfo& info);
 
 /// Tab-separated table: the header line (when given) and each row, cells joined by TAB, every line ending in
-/// CR LF. Empty when there is no header and no row.
+/// CR LF. Empty when there is no header and no row. A line break inside a cell (a file name may hold one)
+/// would start a new row: it is replaced by a visible symbol (ReplaceLineBreaks), and cellsAltered, when
+/// given, receives how many cells were changed so, for the caller to tell the user (sLineBreaksReplaced).
 std::string TabSeparatedText(const std::vector<std::string>* header,
-                             const std::vector<std::vector<std::string>>& rows);
+                             const std::vector<std::vector<std::string>>& rows, int* cellsAltered = nullptr);
 
 /// The log viewer's table of a log: "#", "File", "Size" and one column per hash type that any record holds,
 /// in type order. Sizes grouped with ","; digests in the requested case; row numbers from 1.

@@ -3,9 +3,9 @@
 #include <dirent.h>
 #include <sys/stat.h>
 
-#include <algorithm>
 #include <cerrno>
 #include <cstring>
+#include <set>
 #include <utility>
 #include <vector>
 
@@ -16,7 +16,7 @@ namespace {
 struct FolderId {
     dev_t Device;
     ino_t Inode;
-    bool operator==(const FolderId&) const = default;
+    auto operator<=>(const FolderId&) const = default;
 };
 
 class Walker {
@@ -30,10 +30,11 @@ public:
             report(folder, errno);
             return;
         }
-        const FolderId id{st.st_dev, st.st_ino};
-        // Only the folders on the current path are remembered: a link that
-        // leads back into one of them would never end, any other is followed.
-        if (std::find(m_path.begin(), m_path.end(), id) != m_path.end())
+        // Each folder is listed once per walk, under the first path that reaches
+        // it: links that lead back into a folder being walked would never end,
+        // and links that lead into the same folder side by side would list its
+        // files again and again (twelve levels of paired links: thousands of times).
+        if (!m_visited.insert(FolderId{st.st_dev, st.st_ino}).second)
             return;
 
         DIR* dir = ::opendir(folder.c_str());
@@ -56,10 +57,8 @@ public:
         }
         ::closedir(dir);
 
-        m_path.push_back(id);
         for (const std::string& sub : subfolders)
             walk(sub);
-        m_path.pop_back();
     }
 
 private:
@@ -81,7 +80,7 @@ private:
 
     const std::function<void(const std::string&)>& m_onFile;
     const TWalkErrorEvent& m_onError;
-    std::vector<FolderId> m_path;
+    std::set<FolderId> m_visited;
 };
 
 } // namespace

@@ -11,8 +11,10 @@ using TWalkErrorEvent = std::function<void(const std::string& folder, const std:
 
 /// Calls onFile with the full path of every file below folder: first the folder's own files in the
 /// order the file system lists them, then each subfolder the same way, depth first. No name filter,
-/// hidden files included; links to folders are followed, except a link back into a folder already
-/// being walked. A folder that cannot be listed is skipped and reported to onError when given.
+/// hidden files included; links to folders are followed, and each folder (device and inode) is listed
+/// once, under the first path that reaches it, so links back into the tree or side by side into the
+/// same folder neither loop nor repeat files. A folder that cannot be listed is skipped and reported
+/// to onError when given.
 void WalkFolder(const std::string& folder, const std::function<void(const std::string&)>& onFile,
                 const TWalkErrorEvent& onError = {});
 

@@ -254,8 +254,10 @@ bool isHiddenName(std::string_view path) {
 } // namespace
 
 bool GetFileInfo(const std::string& fileName, TFileInfo& info) {
-    if (fileName.empty() || fileName.find('\0') != std::string::npos)
+    if (fileName.empty() || fileName.find('\0') != std::string::npos) {
+        errno = fileName.empty() ? ENOENT : EINVAL;
         return false;
+    }
     TStatResult self;
     if (!statPath(fileName.c_str(), false, self))
         return false;

@@ -83,7 +83,8 @@ std::string InsertThousandSeparators(char separator, int64_t value);
 std::string FormatSpeed(double bytesPerSecond);
 /// Seven letters RHSVDAL, "-" for bits not set.
 std::string FileAttributesToString(uint32_t attributes);
-/// Size, times and attributes of a file or folder; false when nothing is found (info untouched).
+/// Size, times and attributes of a file or folder; false when nothing is found (info untouched, errno
+/// the system's reason).
 bool GetFileInfo(const std::string& fileName, TFileInfo& info);
 
 /// Bytes to hash and the text to show back (what survived the encoding).

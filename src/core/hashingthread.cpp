@@ -15,6 +15,9 @@
 namespace dorvane {
 
 const TMessageText sThreadQueuesNotAssigned("uthreads", "sthreadqueuesnotassigned", "Thread queues are not assigned");
+const TMessageText
+    sFileSizeChanged("uthreads", "sfilesizechanged",
+                     "File \"%s\" changed size while it was read: %s bytes at the start, %s bytes read");
 
 namespace {
 
@@ -57,20 +60,8 @@ private:
     int m_fd;
 };
 
-// Reads until count bytes arrived, the file ended or the system refused.
-size_t readFully(int fd, uint8_t* buffer, size_t count) {
-    size_t done = 0;
-    while (done < count) {
-        const ssize_t n = ::read(fd, buffer + done, count - done);
-        if (n > 0) {
-            done += static_cast<size_t>(n);
-        } else if (n == 0) {
-            break;
-        } else if (errno != EINTR) {
-            throw EReadError(std::string("Stream read error: ") + std::strerror(errno));
-        }
-    }
-    return done;
+[[noreturn]] void raiseReadError(const std::string& path, int error) {
+    throw EReadError("Unable to read file \"" + path + "\": " + std::strerror(error));
 }
 
 } // namespace
@@ -215,12 +206,16 @@ void THashingThread::ProcessFile(const std::string& name) {
     try {
         record->ReadFileInfo();
         NotifyFile(heFileInfo, record);
-        HashFile(*record);
+        const std::string changed = HashFile(*record);
         if (!Terminated() && !SkipRequested()) {
             THashList hashes;
             m_digests.GetResults(hashes);
             record->SetHashes(std::move(hashes));
             NotifyFile(heFileFinished, record);
+            // The digests are those of every byte read, as any reader of the
+            // file would have seen it; the user is told that it was a moving target.
+            if (!changed.empty())
+                NotifyText(heError, "[EFileChanged] " + changed);
         } else if (SkipRequested()) {
             m_stoppedBySkip = true;
         }
@@ -229,48 +224,95 @@ void THashingThread::ProcessFile(const std::string& name) {
     }
 }
 
-void THashingThread::HashFile(THashFile& record) {
+std::string THashingThread::HashFile(THashFile& record) {
     const std::string& path = record.FileName();
-    // O_NONBLOCK keeps a FIFO without a writer from hanging the worker before
-    // it is refused; it is cleared again for regular files, where it has no meaning anyway.
+    // What the path leads to was looked up a moment ago for the file information.
+    const TFileInfo info = record.FileInfo();
+    if (info.Attributes & faDirectory)
+        throw EFOpenError("Unable to open file \"" + path + "\": " + std::strerror(EISDIR));
+    // A pipe or a device may never end, and what it gives is not a file's content.
+    if (info.Attributes & faSystem)
+        throw EFOpenError("Unable to open file \"" + path + "\": Not a regular file");
+    // O_NONBLOCK keeps a pipe put in the file's place since the lookup from
+    // hanging the worker; for a regular file it has no effect.
     FileHandle file(::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC));
     if (file.get() < 0)
         throw EFOpenError("Unable to open file \"" + path + "\": " + std::strerror(errno));
-    struct stat st {};
-    if (::fstat(file.get(), &st) != 0)
-        throw EFOpenError("Unable to open file \"" + path + "\": " + std::strerror(errno));
-    if (S_ISDIR(st.st_mode))
-        throw EFOpenError("Unable to open file \"" + path + "\": " + std::strerror(EISDIR));
-    // A pipe or device has no size to read up to: hashing "size" bytes of it
-    // would report the digest of empty data for something that is not empty.
-    if (!S_ISREG(st.st_mode))
-        throw EFOpenError("Unable to open file \"" + path + "\": Not a regular file");
-    const int flags = ::fcntl(file.get(), F_GETFL);
-    if (flags >= 0)
-        ::fcntl(file.get(), F_SETFL, flags & ~O_NONBLOCK);
-    ::posix_fadvise(file.get(), 0, 0, POSIX_FADV_SEQUENTIAL);
-    const int64_t total = st.st_size;
+    const int64_t sizeAtStart = info.Size;
+    // Read-ahead only pays for files of more than one piece.
+    if (sizeAtStart > static_cast<int64_t>(BufferSize))
+        ::posix_fadvise(file.get(), 0, 0, POSIX_FADV_SEQUENTIAL);
 
     Notify(heProgress, 0);
     m_digests.Init(m_fileTypes ? *m_fileTypes : THashTypes(HashTypes.load()));
-    int64_t remaining = total;
-    if (remaining > 0) {
-        const size_t chunk = static_cast<size_t>(std::min<int64_t>(BufferSize, remaining));
-        auto buffer = std::make_unique_for_overwrite<uint8_t[]>(chunk);
-        while (!Terminated() && !SkipRequested() && remaining > 0) {
-            const size_t n = static_cast<size_t>(std::min<int64_t>(static_cast<int64_t>(chunk), remaining));
-            if (readFully(file.get(), buffer.get(), n) != n)
-                throw EReadError("Stream read error");
-            m_digests.Update(buffer.get(), n);
-            remaining -= static_cast<int64_t>(n);
-            m_totalBytes.fetch_add(static_cast<int64_t>(n));
-            Notify(heProgress, static_cast<int>(static_cast<double>(total - remaining) / static_cast<double>(total) * 100.0));
+    if (!m_buffer)
+        m_buffer = std::make_unique_for_overwrite<uint8_t[]>(BufferSize);
+    uint8_t* const buffer = m_buffer.get();
+
+    // The file is read to its end, not to the size found at the start: files
+    // under /proc report 0 bytes and have content, and a file may grow or
+    // shrink while it is read. The size only guides the progress.
+    int64_t expected = sizeAtStart;
+    int64_t done = 0;
+    bool ended = false;
+    while (!ended && !Terminated() && !SkipRequested()) {
+        // One byte more than the size still expected, so that a file ending
+        // there shows its end with the same read instead of one more.
+        size_t want = BufferSize;
+        if (done < expected)
+            want = static_cast<size_t>(std::min<int64_t>(BufferSize, expected - done + 1));
+        size_t got = 0;
+        while (got < want) {
+            const ssize_t n = ::read(file.get(), buffer + got, want - got);
+            if (n > 0) {
+                got += static_cast<size_t>(n);
+                if (got < want && done + static_cast<int64_t>(got) == expected) {
+                    ended = true;
+                    break;
+                }
+            } else if (n == 0) {
+                ended = true;
+                break;
+            } else if (errno != EINTR) {
+                raiseReadError(path, errno);
+            }
         }
+        if (got == 0)
+            break;
+        m_digests.Update(buffer, got);
+        done += static_cast<int64_t>(got);
+        m_totalBytes.fetch_add(static_cast<int64_t>(got));
+        if (done >= expected && !ended) {
+            // At or past the size known and not at the end: measure against
+            // the size the file has now.
+            struct stat now {};
+            if (::fstat(file.get(), &now) == 0 && now.st_size > expected)
+                expected = now.st_size;
+        }
+        // Still past it (a file of no reported size, or one being appended to):
+        // the end is near but not known.
+        const int percent =
+            done <= expected
+                ? static_cast<int>(static_cast<double>(done) / static_cast<double>(expected) * 100.0)
+                : 99;
+        Notify(heProgress, percent);
     }
-    if (!Terminated() && !SkipRequested()) {
-        m_digests.Final();
-        Notify(heProgress, 100);
-    }
+    if (Terminated() || SkipRequested())
+        return {};
+    m_digests.Final();
+    Notify(heProgress, 100);
+
+    // A size that differs at the end from the one at the start: the file was
+    // written to while it was read. (Files under /proc and /sys report a fixed
+    // size whatever they give, so a size that stayed is no change.) A file
+    // that ended at the size it had at the start has not changed.
+    if (done == sizeAtStart)
+        return {};
+    struct stat atEnd {};
+    if (::fstat(file.get(), &atEnd) != 0 || atEnd.st_size == sizeAtStart)
+        return {};
+    return FormatMessage(sFileSizeChanged.text(), {path, InsertThousandSeparators(',', sizeAtStart),
+                                                   InsertThousandSeparators(',', done)});
 }
 
 void THashingThread::Notify(THashingEvent kind, int number) {

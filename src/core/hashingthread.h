@@ -18,6 +18,8 @@
 namespace dorvane {
 
 extern const TMessageText sThreadQueuesNotAssigned; // "Thread queues are not assigned"
+// "File "%s" changed size while it was read: %s bytes at the start, %s bytes read"
+extern const TMessageText sFileSizeChanged;
 
 /// Locked first-in first-out list of file names. A name may carry the hash types
 /// to compute for that file alone (a check reads each file for the algorithms its
@@ -118,13 +120,15 @@ private:
     void Execute();
     void SetBusy(bool busy, const std::string& name);
     void ProcessFile(const std::string& name);
-    void HashFile(THashFile& record);
+    /// Reads the file to its end through the digests; returns the size-change message, or empty.
+    std::string HashFile(THashFile& record);
     void Notify(THashingEvent kind, int number);
     void NotifyText(THashingEvent kind, std::string text);
     void NotifyFile(THashingEvent kind, const THashFilePtr& file);
     void Post(THashingNotice notice);
 
     TDigestAlgorithmList m_digests;
+    std::unique_ptr<uint8_t[]> m_buffer; // BufferSize bytes, allocated at the first file
     TFileQueue* m_queue = nullptr;
     std::mutex m_sinkLock;
     INoticeSink* m_sink = nullptr;

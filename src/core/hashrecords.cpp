@@ -1,6 +1,8 @@
 #include "core/hashrecords.h"
 
 #include <algorithm>
+#include <cerrno>
+#include <cstring>
 
 namespace dorvane {
 
@@ -90,8 +92,12 @@ void THashFile::ReadFileInfo() {
     // Looked up outside the lock: a slow file system must not hold up a
     // reader on the user-interface thread.
     TFileInfo info = FileInfo();
-    if (!GetFileInfo(m_fileName, info))
-        throw EDigestError(sFailedToReadFileProperties.text());
+    if (!GetFileInfo(m_fileName, info)) {
+        // Among thousands of files the message must say which one, and why.
+        const int error = errno;
+        throw EDigestError(sFailedToReadFileProperties.text() + " \"" + m_fileName +
+                           "\": " + std::strerror(error));
+    }
     SetFileInfo(info);
 }
 

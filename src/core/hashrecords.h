@@ -51,7 +51,7 @@ public:
     TFileInfo FileInfo() const;
     void SetFileInfo(const TFileInfo& info);
 
-    /// Fills the file information; EDigestError "Failed to read file properties"
+    /// Fills the file information; EDigestError "Failed to read file properties "PATH": reason"
     /// when the file cannot be found (the information then stays as it was).
     void ReadFileInfo();
 

@@ -1,20 +1,14 @@
 #include "core/settings.h"
 
-#include <cerrno>
-#include <cstring>
-#include <fcntl.h>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
-#include <optional>
-#include <random>
 #include <sstream>
 #include <string_view>
-#include <sys/stat.h>
 #include <system_error>
-#include <unistd.h>
 
 #include "core/inifile.h"
+#include "core/safefile.h"
 
 namespace dorvane {
 
@@ -37,93 +31,6 @@ bool readBool(const TIniFile& ini, std::string_view section, std::string_view ke
 
 void writeBool(TIniFile& ini, std::string_view section, std::string_view key, bool value) {
     ini.WriteString(section, key, value ? "1" : "0");
-}
-
-[[noreturn]] void throwErrno(const std::string& what, const std::string& path) {
-    const int err = errno;
-    throw std::system_error(err, std::generic_category(), what + " " + path);
-}
-
-void writeAll(int fd, std::string_view bytes, const std::filesystem::path& path) {
-    while (!bytes.empty()) {
-        const ssize_t n = ::write(fd, bytes.data(), bytes.size());
-        if (n < 0) {
-            if (errno == EINTR)
-                continue;
-            throwErrno("Cannot write", path.string());
-        }
-        bytes.remove_prefix(static_cast<size_t>(n));
-    }
-}
-
-// Closes a descriptor and removes the temporary file unless it was renamed into place.
-class TTempFile {
-public:
-    explicit TTempFile(const std::filesystem::path& target) {
-        std::random_device seed;
-        std::mt19937 rng(seed());
-        for (int attempt = 0; attempt < 100 && m_fd < 0; ++attempt) {
-            m_path = target;
-            m_path += ".tmp-" + std::to_string(::getpid()) + "-" + std::to_string(rng() % 1000000);
-            m_fd = ::open(m_path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
-            if (m_fd < 0 && errno != EEXIST)
-                break;
-        }
-        if (m_fd < 0)
-            throwErrno("Cannot create", m_path.string());
-    }
-    ~TTempFile() {
-        if (m_fd >= 0)
-            ::close(m_fd);
-        if (!m_committed)
-            ::unlink(m_path.c_str());
-    }
-    TTempFile(const TTempFile&) = delete;
-    TTempFile& operator=(const TTempFile&) = delete;
-
-    void setMode(mode_t mode) {
-        if (::fchmod(m_fd, mode) != 0)
-            throwErrno("Cannot write", m_path.string());
-    }
-
-    void write(std::string_view bytes) { writeAll(m_fd, bytes, m_path); }
-
-    // Flushes to disk before the rename, so that the new name never points at
-    // a file that a crash could leave empty.
-    void commit(const std::filesystem::path& target) {
-        if (::fsync(m_fd) != 0)
-            throwErrno("Cannot write", m_path.string());
-        const int fd = m_fd;
-        m_fd = -1;
-        if (::close(fd) != 0)
-            throwErrno("Cannot write", m_path.string());
-        if (::rename(m_path.c_str(), target.c_str()) != 0)
-            throwErrno("Cannot replace", target.string());
-        m_committed = true;
-    }
-
-private:
-    std::filesystem::path m_path;
-    int m_fd = -1;
-    bool m_committed = false;
-};
-
-// Truncates and rewrites an existing file. Only for a folder that refuses the
-// temporary file: a failure half-way can leave the file short.
-void writeInPlace(const std::filesystem::path& target, std::string_view bytes) {
-    const int fd = ::open(target.c_str(), O_WRONLY | O_TRUNC | O_CLOEXEC);
-    if (fd < 0)
-        throwErrno("Cannot write", target.string());
-    try {
-        writeAll(fd, bytes, target);
-        if (::fsync(fd) != 0)
-            throwErrno("Cannot write", target.string());
-    } catch (...) {
-        ::close(fd);
-        throw;
-    }
-    if (::close(fd) != 0)
-        throwErrno("Cannot write", target.string());
 }
 
 } // namespace
@@ -199,40 +106,15 @@ void TSettings::SaveToFile(const std::string& fileName) {
     if (target.has_parent_path())
         std::filesystem::create_directories(target.parent_path());
 
-    std::error_code ec;
-    const auto status = std::filesystem::symlink_status(target, ec);
-    if (std::filesystem::is_symlink(status)) {
-        // Replace the file the link points at, not the link itself.
-        target = std::filesystem::weakly_canonical(target);
-    }
-    // A file the user made read-only stays as it is, as it would if it were
-    // overwritten in place; the rename below would otherwise replace it.
-    struct stat existing {};
-    const bool exists = ::stat(target.c_str(), &existing) == 0;
-    if (exists && ::access(target.c_str(), W_OK) != 0)
-        throwErrno("Cannot write", target.string());
-
     std::ostringstream text;
     SaveToStream(text);
-
-    std::optional<TTempFile> temp;
-    try {
-        temp.emplace(target);
-    } catch (const std::system_error& e) {
-        // A folder that takes no new file (no write permission there, or a name
-        // too long for a temporary one beside it) while Settings.ini itself may
-        // be written: rewrite the file in place rather than lose the settings.
-        const int err = e.code().value();
-        const bool folderRefused = err == EACCES || err == EPERM || err == EROFS || err == ENAMETOOLONG;
-        if (!folderRefused || !exists || !S_ISREG(existing.st_mode))
-            throw;
-        writeInPlace(target, text.view());
-        return;
-    }
-    if (exists)
-        temp->setMode(existing.st_mode & 07777);
-    temp->write(text.view());
-    temp->commit(target);
+    // Written beside the old file and renamed over it, so that a full disk
+    // never leaves the user with half a settings file. A folder that takes no
+    // new file while Settings.ini itself may be written gets the file
+    // rewritten in place rather than the settings lost.
+    TSafeFile file(target.string(), TInPlaceFallback::WriteInPlace);
+    file.Write(text.view());
+    file.Commit();
 }
 
 void TSettings::LoadFromStream(std::istream& stream) {

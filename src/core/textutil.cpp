@@ -75,4 +75,21 @@ void AppendUtf8(std::string& out, char32_t cp) {
     }
 }
 
+bool ReplaceLineBreaks(std::string& text) {
+    if (text.find_first_of("\r\n") == std::string::npos)
+        return false;
+    std::string out;
+    out.reserve(text.size() + 8);
+    for (char c : text) {
+        if (c == '\n')
+            out += "\u240A"; // SYMBOL FOR LINE FEED
+        else if (c == '\r')
+            out += "\u240D"; // SYMBOL FOR CARRIAGE RETURN
+        else
+            out += c;
+    }
+    text = std::move(out);
+    return true;
+}
+
 } // namespace dorvane

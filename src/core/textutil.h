@@ -20,4 +20,8 @@ bool NextUtf8CodePoint(std::string_view s, size_t& i, char32_t& codePoint);
 /// Appends one code point as UTF-8.
 void AppendUtf8(std::string& out, char32_t codePoint);
 
+/// For formats that have no escape for a line break inside a field: replaces every line feed by the
+/// visible symbol U+240A and every carriage return by U+240D. Returns whether anything was replaced.
+bool ReplaceLineBreaks(std::string& text);
+
 } // namespace dorvane

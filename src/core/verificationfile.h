@@ -16,6 +16,8 @@ enum TVerificationFormat : int { vfNone = 0, vfSFV = 1, vfSUM = 2 };
 constexpr int vfLast = 2;
 
 extern const TMessageText sNotSupportedVerificationFormat; // "Not supported verification format (%d)"
+// "Line breaks in file names were written as ␊ and ␍ (%d names)"
+extern const TMessageText sLineBreaksReplaced;
 
 class ETVerificationError : public std::runtime_error {
 public:
@@ -32,6 +34,11 @@ std::string VerificationFormatDescription(int format);
 /// The current local date and time as the locale writes them: short date, a space, long time.
 std::string LocaleDateTimeText();
 
+/// The name as a sum file line carries it. A name with a line break (LF or CR) takes the escaped form that
+/// GNU md5sum writes and reads: "\\" for a backslash, "\n" and "\r" for the breaks, and the caller puts
+/// a backslash before the line. Any other name stays as it is. Returns whether the name was escaped.
+bool EscapeSumFileName(std::string& name);
+
 /// Supplies the next record; false when there are no more.
 using TNextFileEvent = std::function<bool(THashFile*& record)>;
 
@@ -46,12 +53,22 @@ public:
     /// Date and time written in the header; empty: the current one from LocaleDateTimeText.
     std::string HeaderDate;
 
-    /// Creates or replaces the file; errors carry the operating system's reason.
+    /// Replaces the file whole or leaves the old one as it was (see TSafeFile); errors carry the path
+    /// and the operating system's reason.
     void SaveToFile(const std::string& path);
     void SaveToStream(std::ostream& stream);
 
     std::string HeaderLine() const;
-    std::string FileLine(const THashFile& record) const;
+    /// One record's line. An SFV line cannot hold a line break: one in the name is replaced by a
+    /// visible symbol (ReplaceLineBreaks) and nameAltered, when given, is set.
+    std::string FileLine(const THashFile& record, bool* nameAltered = nullptr) const;
+
+    /// How many names the last save or SaveToStream had to alter (SFV names with a line break), for
+    /// the caller to tell the user with sLineBreaksReplaced.
+    int NamesAltered() const { return m_namesAltered; }
+
+private:
+    int m_namesAltered = 0;
 };
 
 } // namespace dorvane

@@ -1032,6 +1032,9 @@ void TFormMain::ActionSaveLogExecute() {
     try {
         writer.SaveToFile(dialog->GetTargetPath().toStdString());
         SetStatusText(qs(sLogFileSaved));
+        if (writer.NamesAltered() > 0)
+            AddMessage(mkWarning, qs(FormatMessage(sLineBreaksReplaced.text(),
+                                                   {std::to_string(writer.NamesAltered())})));
     } catch (const std::exception& e) {
         ShowMessageBox(this, QMessageBox::Critical, qs(sFailedToSaveLog) + "\r\n" + QString::fromStdString(e.what()));
     }

@@ -49,12 +49,13 @@ struct Result {
 
 class CliTest : public ::testing::Test {
 protected:
-    Result Run(const std::vector<std::string>& args) {
-        std::string command = Quote(DORVANE_CLI_PATH);
+    // Runs the tool through the shell, after shellPrefix (shell commands ending in ";") when given.
+    Result Run(const std::vector<std::string>& args, const std::string& shellPrefix = "") {
+        std::string command = shellPrefix + Quote(DORVANE_CLI_PATH);
         for (const std::string& a : args)
             command += " " + Quote(a);
         const std::string out = scratch.file("stdout"), err = scratch.file("stderr");
-        command += " </dev/null >" + Quote(out) + " 2>" + Quote(err);
+        command = "{ " + command + "; } </dev/null >" + Quote(out) + " 2>" + Quote(err);
         Result r;
         const int raw = std::system(command.c_str());
         r.status = WIFEXITED(raw) ? WEXITSTATUS(raw) : -1;
@@ -174,7 +175,8 @@ TEST_F(CliTest, MissingAndFailingPathsAreReportedWhileTheOthersAreHashed) {
     fs::create_symlink(dir.file("gone"), dir.file("folder/dangling"));
     const Result r = Run({"-a", "crc32", "--sfv", missing, folder, a});
     EXPECT_EQ(r.status, 1);
-    EXPECT_EQ(r.err, "File not found: " + missing + "\n[EFOpenError] Unable to open file \"" + folder +
+    EXPECT_EQ(r.err, "File not found: " + missing +
+                         ": No such file or directory\n[EFOpenError] Unable to open file \"" + folder +
                          "/dangling\": No such file or directory\n");
     // The failed file keeps its line, without a digest, as in a saved log.
     const std::vector<std::string> lines = Lines(r.out, "\r\n");
@@ -237,6 +239,108 @@ TEST_F(CliTest, FoldersGiveTheirOwnFilesFirstThenSubfoldersDepthFirst) {
     EXPECT_EQ(head, sortedOwn);
     EXPECT_EQ(names[2], deep1);
     EXPECT_EQ(names[3], deep2);
+}
+
+// Digest of the first line of md5sum's output for one file.
+std::string Md5sumOf(const std::string& path) {
+    std::string line;
+    if (FILE* pipe = ::popen(("md5sum " + Quote(path)).c_str(), "r")) {
+        char buffer[256];
+        while (std::fgets(buffer, sizeof buffer, pipe))
+            line += buffer;
+        ::pclose(pipe);
+    }
+    return line.substr(0, line.find(' '));
+}
+
+TEST_F(CliTest, FilesThatReportNoSizeAreReadToTheirEnd) {
+    for (const std::string proc : {"/proc/version", "/proc/self/status"}) {
+        SCOPED_TRACE(proc);
+        ASSERT_EQ(fs::file_size(proc), 0u);
+        const Result r = Run({"-a", "MD5", "--sum", "--full-path", proc});
+        ASSERT_EQ(r.status, 0) << r.err;
+        EXPECT_EQ(r.err, "");
+        const std::vector<std::string> lines = Lines(r.out, "\r\n");
+        ASSERT_EQ(lines.size(), 2u) << r.out;
+        if (proc == "/proc/version") { // the other one differs from process to process
+            EXPECT_EQ(lines[1], Md5sumOf(proc) + "  " + proc);
+        }
+        EXPECT_NE(lines[1].substr(0, 32), "d41d8cd98f00b204e9800998ecf8427e"); // not the digest of nothing
+    }
+}
+
+TEST_F(CliTest, AFailedOutputFileLeavesTheOldOneWhole) {
+    // About 30 KiB of sum lines.
+    const std::string tree = dir.file("tree");
+    for (int i = 0; i < 300; ++i)
+        dir.write("tree/a file with a name long enough to fill lines " + std::to_string(i),
+                  std::to_string(i));
+    const std::string outDir = dir.file("out");
+    fs::create_directory(outDir);
+    const std::string output = outDir + "/sums.md5";
+    const std::string old = "; the sums of yesterday\r\n";
+
+    // The file size limit makes writes past 8 KiB fail, as a full disk would; the shell ignores the
+    // signal that would otherwise end the tool, so the write itself reports the failure.
+    dir.write("out/sums.md5", old);
+    Result r = Run({"-a", "MD5", "--sum", "--full-path", "-o", output, tree}, "trap '' XFSZ; ulimit -f 16;");
+    EXPECT_EQ(r.status, 1);
+    EXPECT_EQ(r.err, "Cannot write " + output + ": File too large\n");
+    EXPECT_EQ(ReadFileBytes(output), old);
+    EXPECT_EQ(std::distance(fs::directory_iterator(outDir), fs::directory_iterator()), 1);
+
+    // A real full disk: a small file system of its own, where one can be mounted.
+    const std::string script =
+        "mount -t tmpfs -o size=8k tmpfs " + Quote(outDir) + " || exit 77; printf %s " + Quote(old) + " >" +
+        Quote(output) + "; " + Quote(DORVANE_CLI_PATH) + " -a MD5 --sum --full-path -o " + Quote(output) +
+        " " + Quote(tree) + " 2>" + Quote(scratch.file("err")) + "; echo $? >" +
+        Quote(scratch.file("status")) + "; ls -A " + Quote(outDir) + " >" + Quote(scratch.file("listing")) +
+        "; cat " + Quote(output) + " >" + Quote(scratch.file("kept"));
+    int raw = std::system(("unshare -m sh -c " + Quote(script) + " 2>/dev/null").c_str());
+    if (!WIFEXITED(raw) || WEXITSTATUS(raw) != 0)
+        raw = std::system(("unshare -Urm sh -c " + Quote(script) + " 2>/dev/null").c_str());
+    if (!WIFEXITED(raw) || WEXITSTATUS(raw) != 0)
+        GTEST_SKIP() << "no small file system can be mounted here";
+    EXPECT_EQ(ReadFileBytes(scratch.file("status")), "1\n");
+    EXPECT_EQ(ReadFileBytes(scratch.file("err")), "Cannot write " + output + ": No space left on device\n");
+    EXPECT_EQ(ReadFileBytes(scratch.file("listing")), "sums.md5\n");
+    EXPECT_EQ(ReadFileBytes(scratch.file("kept")), old);
+}
+
+TEST_F(CliTest, NamesWithLineBreaksOrNotInUtf8) {
+    const std::string tree = dir.file("tree");
+    const std::string broken = "two\nlines", slash = "back\\slash", latin1 = "caf\xE9";
+    for (const std::string& name : {broken, slash, latin1})
+        dir.write("tree/" + name, "abc");
+    const std::string md5 = "900150983cd24fb0d6963f7d28e17f72";
+
+    // The sum file takes the escaped form that md5sum writes for the name with a line break,
+    // and md5sum accepts the whole file.
+    const std::string sums = tree + "/sums.md5";
+    Result r = Run({"-a", "MD5", "--sum", "-o", sums, tree});
+    ASSERT_EQ(r.status, 0) << r.err;
+    EXPECT_EQ(r.err, "");
+    std::vector<std::string> lines = Lines(ReadFileBytes(sums), "\r\n");
+    std::sort(lines.begin() + 1, lines.end());
+    EXPECT_EQ(
+        std::vector<std::string>(lines.begin() + 1, lines.end()),
+        (std::vector<std::string>{md5 + "  " + slash, md5 + "  " + latin1, "\\" + md5 + "  two\\nlines"}));
+    const int check =
+        std::system(("cd " + Quote(tree) + " && md5sum -c --quiet sums.md5 >/dev/null 2>&1").c_str());
+    EXPECT_TRUE(WIFEXITED(check) && WEXITSTATUS(check) == 0) << "md5sum -c refused the sum file";
+
+    // SFV and the table have no escape: the break is shown as a symbol and the user is told.
+    const std::string told = "Line breaks in file names were written as \u240A and \u240D (1 names)\n";
+    r = Run({"-a", "MD5", "--sfv", tree + "/" + broken, tree + "/" + latin1});
+    ASSERT_EQ(r.status, 0) << r.err;
+    EXPECT_EQ(r.err, told);
+    lines = Lines(r.out, "\r\n");
+    EXPECT_EQ(std::vector<std::string>(lines.begin() + 1, lines.end()),
+              (std::vector<std::string>{"two\u240Alines " + md5, latin1 + " " + md5}));
+    r = Run({"-a", "MD5", "--tsv", tree + "/" + broken});
+    ASSERT_EQ(r.status, 0) << r.err;
+    EXPECT_EQ(r.err, told);
+    EXPECT_EQ(Lines(r.out, "\r\n").size(), 2u) << r.out;
 }
 
 } // namespace

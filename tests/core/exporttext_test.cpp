@@ -60,18 +60,26 @@ TEST(ExportTextTest, FillFileExportFormatsTheInformation) {
 TEST(ExportTextTest, TabSeparatedText) {
     const Row header{"#", "File"};
     const std::vector<Row> rows{{"1", "a"}, {"2", "", "x"}};
+    // A file name with line breaks would start new rows: they are shown as symbols, and counted per cell.
+    const std::vector<Row> broken{{"1", "/d/two\nlines\r\n.txt"}, {"2", "plain"}, {"3", "\n"}};
     struct Case {
         const Row* header;
         std::vector<Row> rows;
         std::string expected;
+        int altered;
     } cases[] = {
-        {nullptr, {}, ""},
-        {&header, {}, "#\tFile\r\n"},
-        {nullptr, rows, "1\ta\r\n2\t\tx\r\n"},
-        {&header, rows, "#\tFile\r\n1\ta\r\n2\t\tx\r\n"},
+        {nullptr, {}, "", 0},
+        {&header, {}, "#\tFile\r\n", 0},
+        {nullptr, rows, "1\ta\r\n2\t\tx\r\n", 0},
+        {&header, rows, "#\tFile\r\n1\ta\r\n2\t\tx\r\n", 0},
+        {nullptr, broken, "1\t/d/two\u240Alines\u240D\u240A.txt\r\n2\tplain\r\n3\t\u240A\r\n", 2},
     };
-    for (const Case& c : cases)
+    for (const Case& c : cases) {
         EXPECT_EQ(TabSeparatedText(c.header, c.rows), c.expected);
+        int altered = -1;
+        EXPECT_EQ(TabSeparatedText(c.header, c.rows, &altered), c.expected);
+        EXPECT_EQ(altered, c.altered);
+    }
 }
 
 THashFilePtr Record(const std::string& name, std::initializer_list<std::pair<THashType, std::string>> hashes,

@@ -68,8 +68,35 @@ TEST(FolderWalkTest, LinksToFoldersAreFollowedButNotInCircles) {
 
     std::vector<std::string> found = Walk(dir.path().string());
     std::sort(found.begin(), found.end());
-    // The dangling link counts as a file, so that hashing it reports it as missing.
-    EXPECT_EQ(found, (std::vector<std::string>{dir.file("dangling"), dir.file("link/f"), inside}));
+    // The dangling link counts as a file, so that hashing it reports it as missing. The folder and the
+    // link to it are one folder: its file is listed once, under whichever path the walk reached first.
+    ASSERT_EQ(found.size(), 2u) << testing::PrintToString(found);
+    EXPECT_EQ(found[0], dir.file("dangling"));
+    EXPECT_TRUE(found[1] == dir.file("link/f") || found[1] == inside) << found[1];
+}
+
+TEST(FolderWalkTest, EachFolderIsListedOnceHoweverManyLinksLeadToIt) {
+    // Twelve levels of folders, each holding two links to the next one: 4,096 paths lead to the leaf.
+    TempDir dir;
+    const int levels = 12;
+    const std::string leafFile = dir.write("d" + std::to_string(levels) + "/leaf", "1");
+    for (int i = levels - 1; i >= 0; --i) {
+        const fs::path level = dir.path() / ("d" + std::to_string(i));
+        fs::create_directory(level);
+        dir.write("d" + std::to_string(i) + "/own", "2");
+        for (const char* link : {"a", "b"})
+            fs::create_directory_symlink(dir.path() / ("d" + std::to_string(i + 1)), level / link);
+    }
+    const std::vector<std::string> found = Walk(dir.file("d0"));
+    ASSERT_EQ(found.size(), static_cast<size_t>(levels + 1)) << testing::PrintToString(found);
+    // Each folder's own file once, the leaf once, at the end of a twelve-link path.
+    EXPECT_EQ(
+        std::count_if(found.begin(), found.end(), [](const std::string& f) { return f.ends_with("/own"); }),
+        levels);
+    const std::string& leaf = found.back();
+    EXPECT_TRUE(leaf.ends_with("/leaf")) << leaf;
+    EXPECT_EQ(std::count(leaf.begin(), leaf.end(), '/') - std::count(leafFile.begin(), leafFile.end(), '/'),
+              levels);
 }
 
 TEST(FolderWalkTest, UnreadableFoldersAreReportedAndSkipped) {

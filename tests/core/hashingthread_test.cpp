@@ -5,6 +5,8 @@
 
 #include <atomic>
 #include <filesystem>
+#include <fstream>
+#include <iterator>
 #include <optional>
 #include <thread>
 
@@ -184,42 +186,105 @@ TEST_F(HashingThreadTest, CancelDropsWaitingFilesThenReportsIdleAndCancelled) {
     EXPECT_EQ(queue.Count(), 0);
 }
 
-TEST_F(HashingThreadTest, FailedFilesAreReportedAndTheNextFileProceeds) {
+TEST_F(HashingThreadTest, FailedFilesAreReportedWithTheirPathAndTheNextFileProceeds) {
     const std::string missing = dir.file("deleted after queueing");
     const std::string folder = dir.file("folder");
     std::filesystem::create_directory(folder);
     const std::string fifo = dir.file("fifo");
     ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
-    const std::string shrinking = dir.write("shrinking", Pattern(kBuf * 2));
     const std::string good = dir.write("good", Pattern(5));
-
-    // Cutting the file after its size was taken makes the second read come up short.
-    sink.SetHook([&](const THashingNotice& n) {
-        if (n.Kind == heProgress && n.Number == 0 && sink.Count(heFileStarted) == 5)
-            std::filesystem::resize_file(shrinking, kBuf + 1);
-    });
     const std::string device = "/dev/null";
-    Start({htCRC32}, {missing, folder, fifo, device, shrinking, good});
+    // Reading the memory of a process at address 0 fails: a file that opens and then cannot be read.
+    const std::string unreadable = "/proc/self/mem";
+    ASSERT_TRUE(std::filesystem::exists(unreadable));
+
+    Start({htCRC32}, {missing, folder, fifo, device, unreadable, good});
     ASSERT_TRUE(sink.WaitFor(heIdle));
 
     const Trace expected = Join({
         {"ThreadStarted", "Busy"},
-        {"FileStarted " + missing, "Error [EDigestError] " + sFailedToReadFileProperties.text()},
+        {"FileStarted " + missing, "Error [EDigestError] " + sFailedToReadFileProperties.text() + " \"" +
+                                       missing + "\": No such file or directory"},
         {"FileStarted " + folder, "FileInfo " + folder,
          "Error [EFOpenError] Unable to open file \"" + folder + "\": Is a directory"},
-        // Refused without waiting for a writer: a pipe or device has no size to hash up to.
+        // Refused without waiting for a writer: a pipe or a device is not a file's content.
         {"FileStarted " + fifo, "FileInfo " + fifo,
          "Error [EFOpenError] Unable to open file \"" + fifo + "\": Not a regular file"},
         {"FileStarted " + device, "FileInfo " + device,
          "Error [EFOpenError] Unable to open file \"" + device + "\": Not a regular file"},
-        {"FileStarted " + shrinking, "FileInfo " + shrinking, "Progress 0", "Progress 50",
-         "Error [EReadError] Stream read error"},
+        {"FileStarted " + unreadable, "FileInfo " + unreadable, "Progress 0",
+         "Error [EReadError] Unable to read file \"" + unreadable + "\": Input/output error"},
         FinishedFile(good, {100}),
         {"Idle"},
     });
     EXPECT_EQ(sink.Trace(), expected);
-    for (const std::string& failed : {missing, folder, fifo, device, shrinking})
+    for (const std::string& failed : {missing, folder, fifo, device, unreadable})
         EXPECT_TRUE(RecordOf(sink, heFileStarted, failed)->Hashes().Types().empty()) << failed;
+}
+
+TEST_F(HashingThreadTest, FilesAreReadToTheirEndWhateverSizeTheyReported) {
+    const THashTypes types{htCRC32, htMD5, htSHA1};
+    const std::string original = Pattern(kBuf * 2);
+    const std::string appended = Pattern(kBuf * 3).substr(kBuf * 2);
+    const std::string growing = dir.write("growing", original);
+    const std::string shrinking = dir.write("shrinking", original);
+    const std::string proc = "/proc/version"; // reports 0 bytes and has content
+    std::string procContent;
+    {
+        std::ifstream in(proc, std::ios::binary);
+        procContent.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+    }
+    ASSERT_FALSE(procContent.empty());
+    ASSERT_EQ(std::filesystem::file_size(proc), 0u);
+
+    struct Case {
+        std::string path;
+        std::string content;     // what the file holds while it is read to its end
+        std::vector<int> pieces; // progress after each piece
+        std::string warning;     // the size-change message after heFileFinished, if any
+    } cases[] = {
+        // No size to measure against: the end is not known until it comes.
+        {proc, procContent, {99}, ""},
+        // Grown by half after the first piece: the new size takes over the progress.
+        {growing,
+         original + appended,
+         {50, 66, 100},
+         "[EFileChanged] File \"" + growing +
+             "\" changed size while it was read: 524,288 bytes at the start, "
+             "786,432 bytes read"},
+        // Cut to one byte past the first piece before the first read.
+        {shrinking,
+         original.substr(0, kBuf + 1),
+         {50, 50},
+         "[EFileChanged] File \"" + shrinking +
+             "\" changed size while it was read: 524,288 bytes at the start, "
+             "262,145 bytes read"},
+    };
+    sink.SetHook([&](const THashingNotice& n) {
+        if (n.Kind == heProgress && n.Number == 0 && sink.Count(heFileStarted) == 3)
+            std::filesystem::resize_file(shrinking, kBuf + 1);
+        if (n.Kind == heProgress && n.Number == 50 && sink.Count(heFileStarted) == 2) {
+            std::ofstream out(growing, std::ios::binary | std::ios::app);
+            out << appended;
+        }
+    });
+    Start(types, {proc, growing, shrinking});
+    ASSERT_TRUE(sink.WaitFor(heIdle));
+
+    Trace expected{"ThreadStarted", "Busy"};
+    for (const Case& c : cases) {
+        Trace file = FinishedFile(c.path, c.pieces);
+        if (!c.warning.empty())
+            file.push_back("Error " + c.warning);
+        expected = Join({expected, file});
+    }
+    expected.push_back("Idle");
+    EXPECT_EQ(sink.Trace(), expected);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.path);
+        ExpectSameHashes(RecordOf(sink, heFileFinished, c.path)->Hashes(), OnePass(types, c.content));
+    }
+    EXPECT_EQ(thread->TotalBytes(), static_cast<int64_t>(procContent.size() + kBuf * 3 + kBuf + 1));
 }
 
 TEST_F(HashingThreadTest, UnreadableFileReportsTheSystemsReason) {

@@ -132,15 +132,20 @@ TEST(HashFile, ReadFileInfo) {
     EXPECT_EQ(read.Size, 1234);
     EXPECT_FALSE(read.Modified.IsZero());
 
-    // A file gone after it was queued: the error, and the information as it was.
+    // A file gone after it was queued: the error names the file and the system's
+    // reason, and the information stays as it was.
     std::filesystem::remove(path);
-    EXPECT_EQ(readError(record), "Failed to read file properties");
+    const std::string gone = "Failed to read file properties \"" + path + "\": No such file or directory";
+    EXPECT_EQ(readError(record), gone);
     EXPECT_TRUE(record.FileInfo().Valid);
     EXPECT_EQ(record.FileInfo().Size, 1234);
 
     THashFile never(path);
-    EXPECT_EQ(readError(never), "Failed to read file properties");
+    EXPECT_EQ(readError(never), gone);
     EXPECT_FALSE(never.FileInfo().Valid);
+    THashFile underAFile(path + "/.."); // a file taken for a folder: a reason other than "missing"
+    dir.write("data.bin", "x");
+    EXPECT_EQ(readError(underAFile), "Failed to read file properties \"" + path + "/..\": Not a directory");
 }
 
 TEST(HashFile, HashesAreStoredAsGiven) {

@@ -322,6 +322,7 @@ TEST(ShippedCatalogue, GermanIsComplete) {
         "udigests.sed2kovertheblocksize", "udigests.sed2knodigestblocks",
         "uverificationfile.snotsupportedverificationformat", "uthreads.sthreadqueuesnotassigned",
         "ucheckfile.snochecksumlines", "ucheckfile.sstandardinput", "ucheckfile.sdigestnotcomputed",
+        "uthreads.sfilesizechanged", "uverificationfile.slinebreaksreplaced",
         "TFORMMAIN.CAPTION", "TFORMCOMPARE.LABEL1.CAPTION", "TFORMSAVELOG.CAPTION",
     };
     for (const char* key : keys) {

@@ -544,6 +544,23 @@ void TestFormMain::saveLog() {
     QVERIFY(m_boxes[0].Text.startsWith("Failed to save the log:\r\n"));
     QVERIFY(m_boxes[0].Text.size() > QString("Failed to save the log:\r\n").size());
     QCOMPARE(m_main->StatusPanelText(5), QString("before"));
+
+    // A name with a line break cannot stay one line of an SFV file: it is written with a symbol
+    // in its place, and the messages say so.
+    m_main->AddPaths({writeFile("data/two\nlines.txt", "abc")});
+    waitIdle(3);
+    target = m_dir->filePath("out.sfv");
+    QVERIFY(messageLines().isEmpty());
+    action("ActionSaveLog")->trigger();
+    QCOMPARE(m_boxes.size(), 1);
+    QFile again(target);
+    QVERIFY(again.open(QIODevice::ReadOnly));
+    QVERIFY(QString::fromUtf8(again.readAll()).contains(QString::fromUtf8("\r\ntwo\u240Alines.txt ")));
+    const QStringList lines2 = messageLines();
+    QCOMPARE(lines2.size(), 1);
+    QVERIFY2(lines2[0].endsWith(
+                 QString::fromUtf8("Line breaks in file names were written as \u240A and \u240D (1 names)")),
+             qPrintable(lines2[0]));
 }
 
 void TestFormMain::windowTextTranslation() {
