@@ -34,11 +34,6 @@ std::string VerificationFormatDescription(int format);
 /// The current local date and time as the locale writes them: short date, a space, long time.
 std::string LocaleDateTimeText();
 
-/// The name as a sum file line carries it. A name with a line break (LF or CR) takes the escaped form that
-/// GNU md5sum writes and reads: "\\" for a backslash, "\n" and "\r" for the breaks, and the caller puts
-/// a backslash before the line. Any other name stays as it is. Returns whether the name was escaped.
-bool EscapeSumFileName(std::string& name);
-
 /// Supplies the next record; false when there are no more.
 using TNextFileEvent = std::function<bool(THashFile*& record)>;
 

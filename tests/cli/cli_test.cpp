@@ -314,8 +314,8 @@ TEST_F(CliTest, NamesWithLineBreaksOrNotInUtf8) {
         dir.write("tree/" + name, "abc");
     const std::string md5 = "900150983cd24fb0d6963f7d28e17f72";
 
-    // The sum file takes the escaped form that md5sum writes for the name with a line break,
-    // and md5sum accepts the whole file.
+    // The sum file takes the escaped form that md5sum writes for the names with a line break
+    // or a backslash, and md5sum accepts the whole file.
     const std::string sums = tree + "/sums.md5";
     Result r = Run({"-a", "MD5", "--sum", "-o", sums, tree});
     ASSERT_EQ(r.status, 0) << r.err;
@@ -324,7 +324,7 @@ TEST_F(CliTest, NamesWithLineBreaksOrNotInUtf8) {
     std::sort(lines.begin() + 1, lines.end());
     EXPECT_EQ(
         std::vector<std::string>(lines.begin() + 1, lines.end()),
-        (std::vector<std::string>{md5 + "  " + slash, md5 + "  " + latin1, "\\" + md5 + "  two\\nlines"}));
+        (std::vector<std::string>{md5 + "  " + latin1, "\\" + md5 + "  back\\\\slash", "\\" + md5 + "  two\\nlines"}));
     const int check =
         std::system(("cd " + Quote(tree) + " && md5sum -c --quiet sums.md5 >/dev/null 2>&1").c_str());
     EXPECT_TRUE(WIFEXITED(check) && WEXITSTATUS(check) == 0) << "md5sum -c refused the sum file";

@@ -1,3 +1,4 @@
+#include "core/checkfile.h"
 #include "core/verificationfile.h"
 
 #include <gtest/gtest.h>
@@ -284,8 +285,9 @@ TEST(VerificationWriter, NamesWithLineBreaks) {
          "\\" + md5 + "  back\\\\slash\\nand break\\r.txt", false},
         {"/da\nta/x", vfSUM, true, "\\" + md5 + "  /da\\nta/x", false},
         {"/da\nta/x", vfSUM, false, md5 + "  x", false}, // the break is in a folder name that is not written
-        // A backslash alone is read literally by md5sum: such lines stay as they always were.
-        {"/data/back\\slash", vfSUM, false, md5 + "  back\\slash", false},
+        // A backslash alone is escaped too: unescaped, readers of files from other systems
+        // take it for a folder separator.
+        {"/data/back\\slash", vfSUM, false, "\\" + md5 + "  back\\\\slash", false},
         // SFV has no escape: the break is shown as a symbol, and the writer counts the name.
         {"/data/two\nlines\r.txt", vfSFV, false, "two\u240Alines\u240D.txt " + md5, true},
         {"/data/back\\slash", vfSFV, false, "back\\slash " + md5, false},
@@ -301,6 +303,28 @@ TEST(VerificationWriter, NamesWithLineBreaks) {
         w.SaveToStream(stream);
         EXPECT_EQ(w.NamesAltered(), c.altered ? 2 : 0);
         EXPECT_NE(stream.str().find("\r\n" + c.line + "\r\n"), std::string::npos);
+    }
+}
+
+// Whatever a name holds, the sum file gives it back through our own check file reader.
+TEST(VerificationWriter, SumFileNamesReadBackUnchanged) {
+    const std::string md5 = "5d41402abc4b2a76b9719d911017c592";
+    const std::vector<std::string> names = {"plain.txt", "two\nlines.txt", "back\\slash.txt",
+                                            "both\\of\r\nthem", " leading space.txt", "*star"};
+    std::vector<THashFilePtr> records;
+    for (const std::string& name : names)
+        records.push_back(makeRecord("/data/" + name, {{htMD5, md5}}));
+    std::ostringstream stream;
+    makeWriter(vfSUM, htMD5, false, false, records).SaveToStream(stream);
+
+    const TCheckFile parsed = ParseCheckFile(stream.str(), "/elsewhere/log.md5");
+    EXPECT_TRUE(parsed.BadLines.empty());
+    ASSERT_EQ(parsed.Entries.size(), names.size());
+    for (size_t i = 0; i < names.size(); ++i) {
+        EXPECT_EQ(parsed.Entries[i].Name, names[i]);
+        EXPECT_EQ(parsed.Entries[i].Path, "/elsewhere/" + names[i]);
+        EXPECT_EQ(parsed.Entries[i].HashType, htMD5);
+        EXPECT_EQ(parsed.Entries[i].Digest, md5);
     }
 }
 
