@@ -7,6 +7,7 @@
 #include <chrono>
 #include <clocale>
 #include <cstring>
+#include <filesystem>
 #include <iostream>
 #include <memory>
 #include <optional>
@@ -46,7 +47,8 @@ const char* const kUsage =
     "      --sum              write a sum file (digest, two spaces, name)\n"
     "      --tsv              write a tab-separated table of the results\n"
     "      --hash-type NAME   digest written by --sfv/--sum: Auto (default) or a name\n"
-    "      --full-path        --sfv/--sum write full paths instead of file names\n"
+    "      --full-path        --sfv/--sum name files by absolute paths instead of\n"
+    "                         the paths as given\n"
     "      --upper            digests in upper case\n"
     "  -o, --output FILE      write to FILE instead of standard output\n"
     "      --threads N        1: hash on one thread; 2 (default): spread the algorithms over two\n"
@@ -270,6 +272,13 @@ private:
     size_t m_shown = 0;
 };
 
+// The path from the root, with "." and ".." of the given text resolved.
+std::string absolutePath(const std::string& path) {
+    std::error_code ec;
+    const std::filesystem::path absolute = std::filesystem::absolute(path, ec);
+    return ec ? path : absolute.lexically_normal().string();
+}
+
 std::string fileBlock(const THashFile& record, bool upper) {
     TFileExport e;
     e.FileName = record.FileName();
@@ -307,16 +316,19 @@ private:
 };
 
 // Writes the results as files end, so that nothing but the table needs the
-// whole log: a block per finished file, or an SFV or sum line per file begun
-// (the header first, each line once the worker has moved past its file, in
-// the order the files were begun, as a saved log has them).
+// whole log: a block per finished file, or an SFV or sum line per file
+// finished (the header first, each line once the worker has moved past its
+// file, in the order the files were begun). Files are named by their paths as
+// given, as checksum tools name them, so that a sum file made for a tree can
+// be checked from where it was made. A file that could not be hashed gets no
+// line: a line without a digest could never be checked.
 class ResultWriter {
 public:
-    ResultWriter(const Options& o, std::ostream& out) : m_options(o), m_out(out) {
+    ResultWriter(const Options& o, std::ostream& out, int& status) : m_options(o), m_out(out), m_status(status) {
         if (o.Mode == OutputMode::SFV || o.Mode == OutputMode::SUM) {
             m_writer.Format = o.Mode == OutputMode::SFV ? vfSFV : vfSUM;
             m_writer.HashType = o.HashType;
-            m_writer.UseFullPath = o.FullPath;
+            m_writer.UseFullPath = true;
             m_writer.UpperCase = o.Upper;
             line(m_writer.HeaderLine());
         }
@@ -328,8 +340,11 @@ public:
             m_log.Add(record);
         else if (m_options.Mode != OutputMode::Blocks)
             m_current = record;
+        m_currentFinished = false;
     }
     void fileFinished(const THashFile& record) {
+        if (m_current.get() == &record)
+            m_currentFinished = true;
         if (m_options.Mode != OutputMode::Blocks)
             return;
         if (!m_firstBlock)
@@ -341,10 +356,18 @@ public:
     void fileEnded() {
         if (!m_current)
             return;
-        bool altered = false;
-        line(m_writer.FileLine(*m_current, &altered));
-        if (altered)
-            ++m_altered;
+        if (m_currentFinished) {
+            bool altered = false;
+            const std::string text = m_writer.FileLine(*m_current, &altered);
+            if (altered) {
+                // An SFV line has no escape for a line break: the file cannot be listed.
+                std::cerr << "Cannot write " << text.substr(0, text.rfind(' '))
+                          << " to an SFV file: its name holds a line break\n";
+                m_status = 1;
+            } else {
+                line(text);
+            }
+        }
         m_current.reset();
     }
     void finish() {
@@ -367,8 +390,10 @@ private:
 
     const Options& m_options;
     std::ostream& m_out;
+    int& m_status;
     TVerificationWriter m_writer;
     THashFilePtr m_current;
+    bool m_currentFinished = false;
     THashFileList m_log; // the table only
     bool m_firstBlock = true;
     int m_altered = 0;
@@ -391,7 +416,7 @@ int run(const Options& o) {
     int status = 0;
 
     try {
-        ResultWriter results(o, out);
+        ResultWriter results(o, out, status);
         TNoticeQueue notices;
         THashingThread worker;
         TFileQueue& queue = FileQueue();
@@ -464,7 +489,8 @@ int run(const Options& o) {
                     pump(std::chrono::milliseconds(100));
         };
 
-        for (const std::string& path : o.Paths) {
+        for (const std::string& given : o.Paths) {
+            const std::string path = o.FullPath ? absolutePath(given) : given;
             struct stat st {};
             if (::stat(path.c_str(), &st) != 0) {
                 std::cerr << "File not found: " << path << ": " << std::strerror(errno) << "\n";

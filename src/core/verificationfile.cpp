@@ -1,6 +1,7 @@
 #include "core/verificationfile.h"
 
 #include <ctime>
+#include <filesystem>
 #include <ios>
 
 #include "core/checkfile.h"
@@ -70,6 +71,19 @@ std::string LocaleDateTimeText() {
     return std::string(buf, n);
 }
 
+std::string RelativeName(const std::string& path, const std::string& folder) {
+    namespace fs = std::filesystem;
+    std::error_code ec;
+    const fs::path from = fs::absolute(fs::path(folder), ec).lexically_normal();
+    const fs::path file = fs::absolute(fs::path(path), ec).lexically_normal();
+    if (ec)
+        return path;
+    const fs::path relative = file.lexically_relative(from);
+    // Nothing in common to count from (never the case for two absolute paths on
+    // this system, but lexically_relative may still give up): keep the path.
+    return relative.empty() ? file.string() : relative.string();
+}
+
 std::string TVerificationWriter::HeaderLine() const {
     if (!isSupported(Format))
         raiseUnsupported(Format);
@@ -83,7 +97,9 @@ std::string TVerificationWriter::FileLine(const THashFile& record, bool* nameAlt
     const std::string& path = record.FileName();
     // On this system only "/" separates folders; "\" and ":" belong to names.
     std::string name = path;
-    if (!UseFullPath) {
+    if (!UseFullPath && !RelativeToFolder.empty()) {
+        name = RelativeName(path, RelativeToFolder);
+    } else if (!UseFullPath) {
         const size_t slash = path.rfind('/');
         if (slash != std::string::npos)
             name = path.substr(slash + 1);

@@ -34,6 +34,9 @@ std::string VerificationFormatDescription(int format);
 /// The current local date and time as the locale writes them: short date, a space, long time.
 std::string LocaleDateTimeText();
 
+/// path as seen from folder ("sub/file", "../other/file"); both may be relative to the current folder.
+std::string RelativeName(const std::string& path, const std::string& folder);
+
 /// Supplies the next record; false when there are no more.
 using TNextFileEvent = std::function<bool(THashFile*& record)>;
 
@@ -43,6 +46,10 @@ public:
     int HashType = htNone; // 0: each record's lowest available type
     int Format = vfNone;
     bool UseFullPath = false;
+    /// When not empty (and UseFullPath is off), each name is written relative to this folder, as
+    /// "sub/file" or "../other/file", so that a check file saved there finds the files wherever the
+    /// tree is moved. Relative paths of records count from the current folder.
+    std::string RelativeToFolder;
     TNextFileEvent OnNextFile;
     bool UpperCase = false;
     /// Date and time written in the header; empty: the current one from LocaleDateTimeText.

@@ -24,11 +24,13 @@ inline std::string ShellQuote(const std::string& s) {
 }
 
 /// Runs the tool with args in folder (the current one when empty), standard input
-/// read from stdinFile; scratch holds the captured output.
+/// read from stdinFile, after shellPrefix (shell commands ending in ";") when given;
+/// scratch holds the captured output.
 inline CliResult RunCli(const std::vector<std::string>& args, const TempDir& scratch,
-                        const std::string& stdinFile = "/dev/null", const std::string& folder = "") {
+                        const std::string& stdinFile = "/dev/null", const std::string& folder = "",
+                        const std::string& shellPrefix = "") {
     std::string command = folder.empty() ? "" : "cd " + ShellQuote(folder) + " && ";
-    command += ShellQuote(DORVANE_CLI_PATH);
+    command += shellPrefix + ShellQuote(DORVANE_CLI_PATH);
     for (const std::string& a : args)
         command += " " + ShellQuote(a);
     const std::string out = scratch.file("stdout"), err = scratch.file("stderr");

@@ -151,6 +151,38 @@ TEST(VerificationWriter, SingleLines) {
     }
 }
 
+// Names relative to the folder of the saved file: below it, beside it, from a relative path.
+TEST(VerificationWriter, NamesRelativeToTheSavedFilesFolder) {
+    struct Case {
+        const char* path;
+        const char* folder;
+        const char* name;
+    } cases[] = {
+        {"/data/tree/sub/a.txt", "/data/tree", "sub/a.txt"},
+        {"/data/tree/a.txt", "/data/tree/", "a.txt"},
+        {"/data/other/b.txt", "/data/tree", "../other/b.txt"},
+        {"/data/./tree/x/../c.txt", "/data/tree", "c.txt"},
+        {"/elsewhere/d.txt", "/data/tree", "../../elsewhere/d.txt"},
+    };
+    for (const Case& c : cases) {
+        TVerificationWriter w;
+        w.Format = vfSUM;
+        w.RelativeToFolder = c.folder;
+        EXPECT_EQ(w.FileLine(*makeRecord(c.path, {{htCRC32, "00000000"}})), std::string("00000000  ") + c.name)
+            << c.path;
+    }
+    // A relative record counts from the current folder, as the folder does.
+    const std::string cwd = std::filesystem::current_path().string();
+    EXPECT_EQ(RelativeName("tree/sub/e.txt", cwd + "/tree"), "sub/e.txt");
+    EXPECT_EQ(RelativeName(cwd + "/tree/f.txt", "tree/sub"), "../f.txt");
+    // Full paths win over the folder.
+    TVerificationWriter w;
+    w.Format = vfSFV;
+    w.UseFullPath = true;
+    w.RelativeToFolder = "/data";
+    EXPECT_EQ(w.FileLine(*makeRecord("/data/g.txt", {{htCRC32, "1"}})), "/data/g.txt 1");
+}
+
 TEST(VerificationWriter, WithoutRecordsOnlyTheHeaderIsWritten) {
     std::vector<TNextFileEvent> sources = {
         TNextFileEvent(),
