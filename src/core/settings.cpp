@@ -42,6 +42,7 @@ void TSettings::Reset() {
     SaveLogVerifyFormat = vfSFV;
     SaveLogFileName.clear();
     SaveLogUseFullPath = false;
+    SaveLogUseRelativePath = false;
     LogViewerIncludeHeaderInExport = true;
     ToolbarCaptions = false;
     CompareToAnyHash = false;
@@ -135,6 +136,7 @@ void TSettings::LoadFromStream(std::istream& stream) {
         ini.ReadString(secSaveLog, "VerifyFormat", VerificationFormatToName(SaveLogVerifyFormat)));
     SaveLogFileName = ini.ReadString(secSaveLog, "FileName", SaveLogFileName);
     SaveLogUseFullPath = readBool(ini, secSaveLog, "UseFullPath", SaveLogUseFullPath);
+    SaveLogUseRelativePath = readBool(ini, secSaveLog, "UseRelativePath", SaveLogUseRelativePath);
 
     LogViewerIncludeHeaderInExport =
         readBool(ini, secLogViewer, "IncludeHeaderInExport", LogViewerIncludeHeaderInExport);
@@ -158,6 +160,9 @@ void TSettings::SaveToStream(std::ostream& stream) {
     ini.WriteString(secSaveLog, "VerifyFormat", VerificationFormatToName(SaveLogVerifyFormat));
     ini.WriteString(secSaveLog, "FileName", SaveLogFileName);
     writeBool(ini, secSaveLog, "UseFullPath", SaveLogUseFullPath);
+    // Only when on: every other file stays as it always was.
+    if (SaveLogUseRelativePath)
+        writeBool(ini, secSaveLog, "UseRelativePath", true);
 
     writeBool(ini, secLogViewer, "IncludeHeaderInExport", LogViewerIncludeHeaderInExport);
 

@@ -21,6 +21,9 @@ public:
     int SaveLogVerifyFormat; // TVerificationFormat
     std::string SaveLogFileName;
     bool SaveLogUseFullPath;
+    /// Names relative to the saved log's folder. Stored as a key of its own, written only when on,
+    /// so that a copy of the program that does not know it reads names only, the default.
+    bool SaveLogUseRelativePath;
     bool LogViewerIncludeHeaderInExport;
     bool ToolbarCaptions;
     bool CompareToAnyHash;

@@ -1028,9 +1028,15 @@ void TFormMain::ActionSaveLogExecute() {
     writer.HashType = dialog->GetHashType();
     writer.Format = dialog->GetVerificationFormat();
     writer.UseFullPath = dialog->GetUseFullPath();
+    const std::string target = dialog->GetTargetPath().toStdString();
+    if (dialog->GetUseRelativePath()) {
+        // Names as seen from the log's own folder, so that the saved tree can be checked anywhere.
+        const std::filesystem::path folder = std::filesystem::path(target).parent_path();
+        writer.RelativeToFolder = folder.empty() ? "." : folder.string();
+    }
     writer.OnNextFile = [this](THashFile*& item) { return NextLogItem(item); };
     try {
-        writer.SaveToFile(dialog->GetTargetPath().toStdString());
+        writer.SaveToFile(target);
         SetStatusText(qs(sLogFileSaved));
         if (writer.NamesAltered() > 0)
             AddMessage(mkWarning, qs(FormatMessage(sLineBreaksReplaced.text(),

@@ -72,6 +72,8 @@ void TFormSaveLog::LoadFromSettings() {
     ui->Edit_TargetPath->setText(QString::fromStdString(settings.SaveLogFileName));
     if (settings.SaveLogUseFullPath)
         ui->RadioButton_UseFilePath->setChecked(true);
+    else if (settings.SaveLogUseRelativePath)
+        ui->RadioButton_UseRelativePath->setChecked(true);
     else
         ui->RadioButton_UseFileNameOnly->setChecked(true);
 }
@@ -82,6 +84,7 @@ void TFormSaveLog::StoreToSettings() {
     settings.SaveLogVerifyFormat = GetVerificationFormat();
     settings.SaveLogHashType = GetHashType();
     settings.SaveLogUseFullPath = GetUseFullPath();
+    settings.SaveLogUseRelativePath = GetUseRelativePath();
 }
 
 int TFormSaveLog::GetHashType() const {
@@ -96,6 +99,10 @@ int TFormSaveLog::GetVerificationFormat() const {
 
 bool TFormSaveLog::GetUseFullPath() const {
     return ui->RadioButton_UseFilePath->isChecked();
+}
+
+bool TFormSaveLog::GetUseRelativePath() const {
+    return ui->RadioButton_UseRelativePath->isChecked();
 }
 
 QString TFormSaveLog::GetTargetPath() const {

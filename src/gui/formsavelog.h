@@ -20,6 +20,8 @@ public:
     /// TVerificationFormat; vfNone when nothing is selected.
     int GetVerificationFormat() const;
     bool GetUseFullPath() const;
+    /// Names relative to the folder of the target file.
+    bool GetUseRelativePath() const;
     /// The target path exactly as typed.
     QString GetTargetPath() const;
 

@@ -92,6 +92,26 @@ TEST(Settings, HandEditedFileIsReadAndNormalisedOnSave) {
     EXPECT_EQ(ReadFileBytes(file), ReadFileBytes(dataDir + "hand-edited.saved.ini"));
 }
 
+// Names relative to the log's folder have a key of their own, written only when chosen: every
+// other file stays byte for byte as before, and a copy that does not know the key reads names only.
+TEST(Settings, RelativeNamesAreAKeyOfTheirOwn) {
+    TSettings s;
+    const std::string plain = saveText(s);
+    EXPECT_EQ(plain.find("UseRelativePath"), std::string::npos);
+
+    s.SaveLogUseRelativePath = true;
+    const std::string text = saveText(s);
+    EXPECT_NE(text.find("UseFullPath=0\r\nUseRelativePath=1\r\n"), std::string::npos) << text;
+    TSettings back;
+    loadText(back, text);
+    EXPECT_TRUE(back.SaveLogUseRelativePath);
+    EXPECT_FALSE(back.SaveLogUseFullPath);
+    // A file without the key, read at start after the defaults, leaves the choice off.
+    TSettings fresh;
+    loadText(fresh, plain);
+    EXPECT_FALSE(fresh.SaveLogUseRelativePath);
+}
+
 // One file loaded over another (the first is often empty): which value each key ends up with,
 // read back from the file written afterwards.
 struct ReadCase {

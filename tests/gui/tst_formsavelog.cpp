@@ -101,6 +101,26 @@ private slots:
         QVERIFY(!m_form->GetUseFullPath());
     }
 
+    // The third name form is stored beside the other two, never as a value of UseFullPath.
+    void relativePathsRoundTrip() {
+        Settings().SaveLogUseRelativePath = true;
+        Create();
+        QVERIFY(Child<QRadioButton>("RadioButton_UseRelativePath")->isChecked());
+        QVERIFY(m_form->GetUseRelativePath());
+        QVERIFY(!m_form->GetUseFullPath());
+
+        Child<QRadioButton>("RadioButton_UseFilePath")->setChecked(true);
+        Child<QLineEdit>("Edit_TargetPath")->setText("/tmp/log.sfv");
+        QCOMPARE(Save(), int(QDialog::Accepted));
+        QVERIFY(Settings().SaveLogUseFullPath);
+        QVERIFY(!Settings().SaveLogUseRelativePath);
+
+        Child<QRadioButton>("RadioButton_UseRelativePath")->setChecked(true);
+        QCOMPARE(Save(), int(QDialog::Accepted));
+        QVERIFY(!Settings().SaveLogUseFullPath);
+        QVERIFY(Settings().SaveLogUseRelativePath);
+    }
+
     void targetPath_data() {
         QTest::addColumn<QString>("path");
         QTest::addColumn<int>("result");
