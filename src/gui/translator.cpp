@@ -6,6 +6,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
+#include <QTableView>
 #include <QTableWidget>
 #include <QToolButton>
 #include <QTreeWidget>
@@ -76,6 +77,15 @@ void translateWidget(const TPOFile& catalogue, const QString& formClass, QWidget
         for (int i = 0; i < table->columnCount(); ++i)
             if (QTableWidgetItem* item = table->horizontalHeaderItem(i))
                 item->setText(translated(catalogue, formClass, name, "CAPTION", item->text(), "COLUMNS", i));
+    } else if (auto* view = qobject_cast<QTableView*>(widget); view && view->model()) {
+        // A table over a model of its own: the model decides which captions can change.
+        QAbstractItemModel* model = view->model();
+        for (int i = 0; i < model->columnCount(); ++i) {
+            const QString caption = model->headerData(i, Qt::Horizontal).toString();
+            if (!caption.isEmpty())
+                model->setHeaderData(i, Qt::Horizontal,
+                                     translated(catalogue, formClass, name, "CAPTION", caption, "COLUMNS", i));
+        }
     }
     if (!widget->toolTip().isEmpty()) {
         const QString old = widget->toolTip();
