@@ -1,21 +1,19 @@
 #include <gtest/gtest.h>
 
-#include <fcntl.h>
 #include <sys/stat.h>
-#include <sys/types.h>
-#include <unistd.h>
 
 #include <algorithm>
-#include <climits>
 #include <memory>
 #include <mutex>
 #include <thread>
 
 #include "core/pathintake.h"
+#include "support/deepfolder.h"
 #include "support/tempdir.h"
 
 using namespace dorvane;
 using dorvane::test::TempDir;
+using dorvane::test::TooDeepChain;
 using namespace std::chrono_literals;
 
 namespace {
@@ -36,49 +34,6 @@ struct TReports {
         std::lock_guard lock(Lock);
         Items.push_back(r);
     }
-};
-
-// A chain of folders whose full path is longer than the system allows, so
-// that the deepest ones cannot be listed by name, even by root. Removed from
-// the inside out through folder handles, which std::filesystem cannot do.
-class TooDeepChain {
-public:
-    TooDeepChain(const std::string& parent, int levels) : m_parent(parent), m_levels(levels) {
-        int fd = ::open(parent.c_str(), O_RDONLY | O_DIRECTORY);
-        for (int i = 0; i < levels && fd >= 0; ++i) {
-            ::mkdirat(fd, kName.c_str(), 0755);
-            const int next = ::openat(fd, kName.c_str(), O_RDONLY | O_DIRECTORY);
-            ::close(fd);
-            fd = next;
-        }
-        if (fd >= 0)
-            ::close(fd);
-    }
-    ~TooDeepChain() { remove(::open(m_parent.c_str(), O_RDONLY | O_DIRECTORY), m_levels); }
-    TooDeepChain(const TooDeepChain&) = delete;
-    TooDeepChain& operator=(const TooDeepChain&) = delete;
-
-    /// The first folder of the chain whose full path is too long to be listed.
-    std::string FirstUnlistable() const {
-        std::string path = m_parent;
-        while (path.size() < PATH_MAX)
-            path += "/" + kName;
-        return path;
-    }
-
-private:
-    static void remove(int fd, int levels) {
-        if (fd < 0)
-            return;
-        if (levels > 1)
-            remove(::openat(fd, kName.c_str(), O_RDONLY | O_DIRECTORY), levels - 1);
-        ::unlinkat(fd, kName.c_str(), AT_REMOVEDIR);
-        ::close(fd);
-    }
-
-    inline static const std::string kName = std::string(200, 'd');
-    std::string m_parent;
-    int m_levels;
 };
 
 TEST(PathIntake, MixedBatchKeepsItsOrderAcrossBatches) {
