@@ -25,7 +25,9 @@ std::string_view THashList::value(int type) const {
 
 bool THashList::HasValue(int type) const { return m_types.contains(static_cast<THashType>(type)); }
 
-std::string THashList::GetValue(int type) const { return HasValue(type) ? std::string(value(type)) : std::string(); }
+std::string THashList::GetValue(int type) const {
+    return HasValue(type) ? std::string(value(type)) : std::string();
+}
 
 void THashList::SetValue(int type, std::string text) {
     // Ordinal 0 and anything outside the ten types has no slot; storing it

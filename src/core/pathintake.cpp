@@ -28,7 +28,8 @@ TPathIntake::~TPathIntake() {
 void TPathIntake::Add(std::vector<std::string> paths) {
     {
         std::lock_guard lock(m_lock);
-        m_paths.insert(m_paths.end(), std::make_move_iterator(paths.begin()), std::make_move_iterator(paths.end()));
+        m_paths.insert(m_paths.end(), std::make_move_iterator(paths.begin()),
+                       std::make_move_iterator(paths.end()));
         m_busy.store(true);
         if (!m_thread.joinable())
             m_thread = std::thread([this] { Execute(); });

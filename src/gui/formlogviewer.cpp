@@ -122,7 +122,9 @@ void TFormLogViewer::ClearRows() {
     fitNumberColumn();
 }
 
-void TFormLogViewer::ApplyHashCase(bool upperCase) { m_model->SetUpperCase(upperCase); }
+void TFormLogViewer::ApplyHashCase(bool upperCase) {
+    m_model->SetUpperCase(upperCase);
+}
 
 void TFormLogViewer::scheduleFlush() {
     if (!m_flushTimer.isActive())
@@ -143,7 +145,8 @@ void TFormLogViewer::fitNumberColumn() {
     m_numberDigits = digits;
     QTableView* list = ui->ListView;
     const int margin = list->style()->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, list) + 1;
-    const int width = list->fontMetrics().horizontalAdvance(QString(digits, QLatin1Char('9'))) + 2 * margin + 4;
+    const int width =
+        list->fontMetrics().horizontalAdvance(QString(digits, QLatin1Char('9'))) + 2 * margin + 4;
     list->setColumnWidth(TLogViewerModel::NumberColumn, std::max(kNumberColumnWidth, width));
 }
 
@@ -157,8 +160,8 @@ QString TFormLogViewer::ExportText() {
             continue;
         columns.push_back(c);
         if (c >= TLogViewerModel::HashColumn(dorvane::htFirst))
-            hashTypes.include(static_cast<dorvane::THashType>(c - TLogViewerModel::HashColumn(dorvane::htFirst) +
-                                                              dorvane::htFirst));
+            hashTypes.include(static_cast<dorvane::THashType>(
+                c - TLogViewerModel::HashColumn(dorvane::htFirst) + dorvane::htFirst));
     }
 
     std::string text;
@@ -197,7 +200,9 @@ QString TFormLogViewer::ExportText() {
     return QString::fromStdString(text);
 }
 
-void TFormLogViewer::TB_CopyToClipboardClick() { QApplication::clipboard()->setText(ExportText()); }
+void TFormLogViewer::TB_CopyToClipboardClick() {
+    QApplication::clipboard()->setText(ExportText());
+}
 
 void TFormLogViewer::ListViewKeyUp(int key, Qt::KeyboardModifiers modifiers) {
     if (key == Qt::Key_A && (modifiers & Qt::ControlModifier))
@@ -209,7 +214,8 @@ bool TFormLogViewer::eventFilter(QObject* watched, QEvent* event) {
         if (event->type() == QEvent::KeyRelease) {
             auto* key = static_cast<QKeyEvent*>(event);
             ListViewKeyUp(key->key(), key->modifiers());
-        } else if (event->type() == QEvent::KeyPress && static_cast<QKeyEvent*>(event)->matches(QKeySequence::Copy)) {
+        } else if (event->type() == QEvent::KeyPress &&
+                   static_cast<QKeyEvent*>(event)->matches(QKeySequence::Copy)) {
             // The selected rows, as the Copy to clipboard button gives them (not the current cell).
             TB_CopyToClipboardClick();
             return true;

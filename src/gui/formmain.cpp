@@ -499,10 +499,12 @@ void TFormMain::FitIntoScreen() {
         setMinimumWidth(std::max(0, maxWidth));
     if (minimumHeight() > maxHeight)
         setMinimumHeight(std::max(0, maxHeight));
-    const TRect fitted = TFormLocation::FitRectToDesktop({frame.left(), frame.top(), frame.width(), frame.height()},
-                                                         {area.left(), area.top(), area.width(), area.height()});
+    const TRect fitted =
+        TFormLocation::FitRectToDesktop({frame.left(), frame.top(), frame.width(), frame.height()},
+                                        {area.left(), area.top(), area.width(), area.height()});
     if (fitted.Width != frame.width() || fitted.Height != frame.height())
-        resize(fitted.Width - margins.left() - margins.right(), fitted.Height - margins.top() - margins.bottom());
+        resize(fitted.Width - margins.left() - margins.right(),
+               fitted.Height - margins.top() - margins.bottom());
     if (fitted.Left != frame.left() || fitted.Top != frame.top())
         move(fitted.Left, fitted.Top);
 }
@@ -639,7 +641,9 @@ void TFormMain::AddPath(const std::string& path) {
     IntakeStateChanged();
 }
 
-void TFormMain::AddPath(const QString& path) { AddPath(QFile::encodeName(path).toStdString()); }
+void TFormMain::AddPath(const QString& path) {
+    AddPath(QFile::encodeName(path).toStdString());
+}
 
 void TFormMain::AddPaths(const std::vector<std::string>& paths) {
     if (!paths.empty()) {
@@ -650,7 +654,9 @@ void TFormMain::AddPaths(const std::vector<std::string>& paths) {
     UpdateFileCounts();
 }
 
-void TFormMain::AddPaths(const QStringList& paths) { AddPaths(pathBytes(paths)); }
+void TFormMain::AddPaths(const QStringList& paths) {
+    AddPaths(pathBytes(paths));
+}
 
 void TFormMain::ProcessCommandLine() {
     CheckCompareKeys();
@@ -701,7 +707,8 @@ void TFormMain::ActionRehashFileExecute() {
     CheckCompareKeys();
     // The box still showing the hashed file's path stands for that file's own
     // name, which text may not spell exactly (a name that is not valid UTF-8).
-    AddPaths(std::vector<std::string>{text == m_shownPathText ? m_shownPath : QFile::encodeName(text).toStdString()});
+    AddPaths(std::vector<std::string>{text == m_shownPathText ? m_shownPath
+                                                              : QFile::encodeName(text).toStdString()});
 }
 
 // ---------------------------------------------------------------- worker
@@ -1250,7 +1257,8 @@ void TFormMain::UpdateFileCounts() {
     QLabel* panel = m_statusPanels[2];
     panel->setText(qs(FileCountsText(m_log.Count(), FileQueue().Count())));
     // Large counts widen the panel rather than being cut; it is never narrower than designed.
-    const int width = std::max(kStatusPanelWidths[2], static_cast<TStatusPanel*>(panel)->WidthFor(panel->text()));
+    const int width =
+        std::max(kStatusPanelWidths[2], static_cast<TStatusPanel*>(panel)->WidthFor(panel->text()));
     if (width != panel->width())
         panel->setFixedWidth(width);
 }

@@ -7,11 +7,16 @@
 using namespace dorvane;
 
 TLogViewerModel::TLogViewerModel(QObject* parent)
-    : QAbstractTableModel(parent), m_captions{QStringLiteral("#"), QStringLiteral("File"), QStringLiteral("Size")} {}
+    : QAbstractTableModel(parent), m_captions{QStringLiteral("#"), QStringLiteral("File"),
+                                              QStringLiteral("Size")} {}
 
-int TLogViewerModel::rowCount(const QModelIndex& parent) const { return parent.isValid() ? 0 : m_announced; }
+int TLogViewerModel::rowCount(const QModelIndex& parent) const {
+    return parent.isValid() ? 0 : m_announced;
+}
 
-int TLogViewerModel::columnCount(const QModelIndex& parent) const { return parent.isValid() ? 0 : ColumnCount; }
+int TLogViewerModel::columnCount(const QModelIndex& parent) const {
+    return parent.isValid() ? 0 : ColumnCount;
+}
 
 QVariant TLogViewerModel::data(const QModelIndex& index, int role) const {
     if (!index.isValid() || index.row() >= m_announced || index.column() >= ColumnCount)
@@ -30,12 +35,13 @@ QVariant TLogViewerModel::headerData(int section, Qt::Orientation orientation, i
         return section < 3 ? m_captions[static_cast<size_t>(section)]
                            : QString::fromStdString(HashTypeToName(section - 3 + htFirst));
     if (role == Qt::TextAlignmentRole)
-        return QVariant::fromValue(Qt::Alignment((section == SizeColumn ? Qt::AlignRight : Qt::AlignLeft) |
-                                                 Qt::AlignVCenter));
+        return QVariant::fromValue(
+            Qt::Alignment((section == SizeColumn ? Qt::AlignRight : Qt::AlignLeft) | Qt::AlignVCenter));
     return {};
 }
 
-bool TLogViewerModel::setHeaderData(int section, Qt::Orientation orientation, const QVariant& value, int role) {
+bool TLogViewerModel::setHeaderData(int section, Qt::Orientation orientation, const QVariant& value,
+                                    int role) {
     if (orientation != Qt::Horizontal || section < 0 || section >= 3 ||
         (role != Qt::EditRole && role != Qt::DisplayRole))
         return false;
@@ -64,7 +70,8 @@ void TLogViewerModel::SetUpperCase(bool upper) {
         flags = static_cast<uint8_t>(upper ? flags | rfUpper : flags & ~rfUpper);
     m_cachedRow = -1;
     if (m_announced > 0)
-        emit dataChanged(index(0, HashColumn(htFirst)), index(m_announced - 1, ColumnCount - 1), {Qt::DisplayRole});
+        emit dataChanged(index(0, HashColumn(htFirst)), index(m_announced - 1, ColumnCount - 1),
+                         {Qt::DisplayRole});
 }
 
 void TLogViewerModel::Clear() {
@@ -94,7 +101,8 @@ void TLogViewerModel::Flush() {
 
 std::vector<std::string> TLogViewerModel::RowCells(int row, THashTypes columns) const {
     const size_t r = static_cast<size_t>(row);
-    return LogTableRow(*m_records[r], row, columns, (m_flags[r] & rfUpper) != 0, (m_flags[r] & rfFinished) != 0);
+    return LogTableRow(*m_records[r], row, columns, (m_flags[r] & rfUpper) != 0,
+                       (m_flags[r] & rfFinished) != 0);
 }
 
 void TLogViewerModel::noteChanged(int row) {

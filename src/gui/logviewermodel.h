@@ -58,7 +58,7 @@ private:
 
     std::vector<const dorvane::THashFile*> m_records;
     std::vector<uint8_t> m_flags;
-    int m_announced = 0;             // rows the views know of
+    int m_announced = 0;                         // rows the views know of
     int m_changedFirst = -1, m_changedLast = -1; // announced rows changed since the last Flush
     std::array<QString, 3> m_captions;
     // The views ask for one cell at a time, row by row: the row last computed is kept.

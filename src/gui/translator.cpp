@@ -83,8 +83,9 @@ void translateWidget(const TPOFile& catalogue, const QString& formClass, QWidget
         for (int i = 0; i < model->columnCount(); ++i) {
             const QString caption = model->headerData(i, Qt::Horizontal).toString();
             if (!caption.isEmpty())
-                model->setHeaderData(i, Qt::Horizontal,
-                                     translated(catalogue, formClass, name, "CAPTION", caption, "COLUMNS", i));
+                model->setHeaderData(
+                    i, Qt::Horizontal,
+                    translated(catalogue, formClass, name, "CAPTION", caption, "COLUMNS", i));
         }
     }
     if (!widget->toolTip().isEmpty()) {

@@ -38,8 +38,8 @@ TEST(HashList, ReplacingAValueLeavesTheOthers) {
     const struct {
         THashType type;
         const char* value;
-    } steps[] = {{htMD5, "4444444444444444"}, {htCRC32, ""}, {htSHA1, "5"}, {htED2K, "a"}, {htMD2, "22"},
-                 {htMD5, ""}};
+    } steps[] = {
+        {htMD5, "4444444444444444"}, {htCRC32, ""}, {htSHA1, "5"}, {htED2K, "a"}, {htMD2, "22"}, {htMD5, ""}};
     std::string expected[htLast + 1] = {"", "11", "", "", "444", "5555", "", "", "", "", "aaaaaaaaaa"};
     for (const auto& step : steps) {
         list.SetValue(step.type, step.value);

@@ -5,12 +5,12 @@
 #include <QApplication>
 #include <QClipboard>
 #include <QHeaderView>
-#include <QToolButton>
-#include <QTableView>
 #include <QSignalSpy>
+#include <QTableView>
+#include <QToolButton>
 #include <QtTest>
-#include <vector>
 #include <memory>
+#include <vector>
 
 #include "core/functions.h"
 #include "core/hashrecords.h"

@@ -248,7 +248,8 @@ void TestFormMain::noticeBurstFromAFakeWorkerLandsWhole() {
     }
     INoticeSink* sink = m_main->NoticeSink();
     std::thread worker([&] {
-        auto post = [&](THashingEvent kind, int number = 0, const THashFilePtr& file = {}, std::string text = {}) {
+        auto post = [&](THashingEvent kind, int number = 0, const THashFilePtr& file = {},
+                        std::string text = {}) {
             THashingNotice n;
             n.Kind = kind;
             n.Number = number;

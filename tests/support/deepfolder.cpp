@@ -39,7 +39,9 @@ TooDeepChain::TooDeepChain(const std::string& parent, int levels) : m_parent(par
         ::close(fd);
 }
 
-TooDeepChain::~TooDeepChain() { removeChain(::open(m_parent.c_str(), O_RDONLY | O_DIRECTORY), m_levels); }
+TooDeepChain::~TooDeepChain() {
+    removeChain(::open(m_parent.c_str(), O_RDONLY | O_DIRECTORY), m_levels);
+}
 
 std::string TooDeepChain::FirstUnlistable() const {
     std::string path = m_parent;
