@@ -401,6 +401,9 @@ void TFormMain::FormCreate() {
         for (const QToolButton* button : {HashRow(type).CopyButton, HashRow(type).CompareButton})
             hintWidth = std::max(hintWidth, hintPanel->WidthFor(button->statusTip()));
     hintPanel->setMinimumWidth(hintWidth);
+    // The status bar's inner layouts keep their old minimum until activated.
+    if (QLayout* bar = ui->StatusBar->layout())
+        bar->activate();
     setMinimumWidth(std::max(width(), minimumSizeHint().width()));
     if (const QScreen* screen = this->screen()) {
         QRect frame(QPoint(0, 0), size());

@@ -320,6 +320,8 @@ void TestFormMain::statusPanelClickActsOnce() {
     QCOMPARE(hint, QString("Copy to clipboard (RipeMD160)"));
     auto* hintPanel = m_main->findChild<QLabel*>("StatusPanel5");
     QVERIFY(hintPanel->width() > hintPanel->fontMetrics().horizontalAdvance(hint));
+    // ... and the window is wide enough for all six panels.
+    QVERIFY(hintPanel->mapTo(m_main, QPoint(hintPanel->width(), 0)).x() <= m_main->width());
 }
 
 void TestFormMain::namesThatAreNotUtf8() {
