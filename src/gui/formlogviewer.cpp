@@ -59,6 +59,8 @@ TFormLogViewer::TFormLogViewer(QWidget* parent) : QWidget(parent), ui(std::make_
     list->setColumnWidth(TLogViewerModel::FileColumn, 200);
     list->setColumnWidth(TLogViewerModel::SizeColumn, 80);
     list->installEventFilter(this);
+    // Keys (Ctrl+A, Ctrl+C) go to the table when the window opens, not to a tool button.
+    list->setFocus();
 
     m_flushTimer.setSingleShot(true);
     m_flushTimer.setInterval(kFlushIntervalMs);
