@@ -117,11 +117,13 @@ void THashFile::ReadFileInfo() {
 // THashFileList
 
 THashFile* THashFileList::Previous(const THashFile* record) const {
-    auto it = std::find_if(m_items.begin(), m_items.end(),
+    // Searched from the end: the record asked for is nearly always one of the
+    // newest (a file that has just finished), however long the log.
+    auto it = std::find_if(m_items.rbegin(), m_items.rend(),
                            [record](const THashFilePtr& item) { return item.get() == record; });
-    if (record == nullptr || it == m_items.end() || it == m_items.begin())
+    if (record == nullptr || it == m_items.rend() || std::next(it) == m_items.rend())
         return nullptr;
-    return std::prev(it)->get();
+    return std::next(it)->get();
 }
 
 } // namespace dorvane
