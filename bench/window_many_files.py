@@ -212,8 +212,9 @@ class Window:
             self.cond.wait_for(lambda: count in self.finished_at, timeout)
             return self.finished_at.get(count)
 
-    def window_id(self, name="^Dorvane$"):
-        for _ in range(400):
+    def window_id(self, name="^Dorvane$", timeout=30.0):
+        deadline = time.monotonic() + timeout
+        while time.monotonic() < deadline:
             r = self.x.run("xdotool", "search", "--all", "--onlyvisible", "--pid", str(self.proc.pid), "--name", name,
                            stdout=subprocess.PIPE, stderr=subprocess.DEVNULL)
             ids = r.stdout.split()
@@ -402,7 +403,8 @@ def bench_large_folder(x, clipboard, program, tmp, folder):
     wid = window.window_id()
     window.focus(wid)
     first, latencies = None, []
-    while time.monotonic() - window.started < 5:
+    # Closed while far from done: /usr takes the window well over 5 s.
+    while time.monotonic() - window.started < 2:
         lat = export_latency(window, clipboard)
         latencies.append(lat if lat is not None else float("inf"))
         # The export's first line is the path box: the file being hashed.
@@ -417,9 +419,9 @@ def bench_large_folder(x, clipboard, program, tmp, folder):
         closed = "not within 60 s"
     window.end()
     log(f"\n{folder} given to the window, MD5 and SHA1")
-    log(f"  first file shown after {first:.2f} s" if first is not None else "  no file shown within 5 s")
-    log(f"  input (Ctrl+Shift+C to clipboard) during the first 5 s: {fmt_latencies(latencies)}")
-    log(f"  close request at 5 s: the program ended after {closed}")
+    log(f"  first file shown after {first:.2f} s" if first is not None else "  no file shown within 2 s")
+    log(f"  input (Ctrl+Shift+C to clipboard) during the first 2 s: {fmt_latencies(latencies)}")
+    log(f"  close request at 2 s: the program ended after {closed}")
 
 
 def main():
