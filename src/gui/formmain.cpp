@@ -781,6 +781,9 @@ void TFormMain::IntakeStateChanged() {
     if (busy == m_intakeWasBusy)
         return;
     m_intakeWasBusy = busy;
+    // Skip and Cancel follow at once (a command must not find them stale);
+    // the icons at the next repaint.
+    UpdateActionStates();
     TPendingDisplay& d = Pending();
     d.Icons = true;
     d.Counts = true;
@@ -848,10 +851,8 @@ void TFormMain::RepaintResults() {
         UpdateFileCounts();
     if (d.HasStatus && d.Status == qs(sStatusFinished))
         ReportFinished();
-    if (d.Icons) {
+    if (d.Icons)
         RepaintStatusIcons();
-        UpdateActionStates();
-    }
     if (d.Messages) {
         ui->ListBox_Messages->scrollToBottom();
         ShowMessagesArea(true, false);
@@ -916,11 +917,13 @@ void TFormMain::HandleWorkerEvent(const THashingNotice& notice) {
         break;
     case heBusy:
         m_finishedDeferred = false;
+        UpdateActionStates();
         d.Icons = true;
         d.HasStatus = true;
         d.Status = qs(sStatusWorking);
         break;
     case heIdle:
+        UpdateActionStates();
         d.Icons = true;
         // Not finished while the intake is still finding files to queue.
         if (m_intake && m_intake->Busy()) {
