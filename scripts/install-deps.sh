@@ -26,7 +26,8 @@ x_tools=(xvfb xauth x11-utils xdotool xclip)
 list=0
 for arg in "$@"; do
   case "$arg" in
-    --bench) packages+=(rhash hyperfine time bc "${x_tools[@]}") ;;
+    # bench/window_many_files.py is a Python 3 script (standard library only).
+    --bench) packages+=(rhash hyperfine time bc python3 "${x_tools[@]}") ;;
     --fuzz) packages+=(clang libclang-rt-14-dev) ;;
     --gui-tools) packages+=("${x_tools[@]}" imagemagick) ;;
     --package) packages+=(dpkg-dev) ;;

@@ -59,21 +59,27 @@ std::string TabSeparatedText(const std::vector<std::string>* header,
     return text;
 }
 
+std::vector<std::string> LogTableRow(const THashFile& record, int row, THashTypes columns, bool upper,
+                                     bool finished) {
+    std::vector<std::string> cells;
+    cells.reserve(3 + static_cast<size_t>(HashTypeCount(columns)));
+    cells.push_back(std::to_string(row + 1));
+    cells.push_back(record.FileName());
+    // Read once, under the record's lock: the worker may still be filling it.
+    const TFileInfo info = finished ? record.FileInfo() : TFileInfo{};
+    const THashList hashes = finished ? record.Hashes() : THashList{};
+    cells.push_back(info.Valid ? InsertThousandSeparators(',', info.Size) : std::string());
+    for (int t = htFirst; t <= htLast; ++t)
+        if (columns.contains(static_cast<THashType>(t)))
+            cells.push_back(CaseHashText(hashes.GetValue(t), upper));
+    return cells;
+}
+
 void LogTable(const THashFileList& log, bool upper, std::vector<std::string>& header,
               std::vector<std::vector<std::string>>& rows) {
-    // Read each record once under its own lock, since the worker may still fill the last one.
-    std::vector<THashList> hashes;
-    std::vector<TFileInfo> infos;
-    hashes.reserve(static_cast<size_t>(log.Count()));
-    infos.reserve(static_cast<size_t>(log.Count()));
     THashTypes used;
-    for (int i = 0; i < log.Count(); ++i) {
-        hashes.push_back(log.Items(i)->Hashes());
-        infos.push_back(log.Items(i)->FileInfo());
-        for (int t = htFirst; t <= htLast; ++t)
-            if (hashes.back().HasValue(t))
-                used.include(static_cast<THashType>(t));
-    }
+    for (int i = 0; i < log.Count(); ++i)
+        used = THashTypes(used.mask() | log.Items(i)->Hashes().Types().mask());
 
     header = {"#", "File", "Size"};
     for (int t = htFirst; t <= htLast; ++t)
@@ -82,18 +88,8 @@ void LogTable(const THashFileList& log, bool upper, std::vector<std::string>& he
 
     rows.clear();
     rows.reserve(static_cast<size_t>(log.Count()));
-    for (int i = 0; i < log.Count(); ++i) {
-        const size_t k = static_cast<size_t>(i);
-        std::vector<std::string> row;
-        row.reserve(header.size());
-        row.push_back(std::to_string(i + 1));
-        row.push_back(log.Items(i)->FileName());
-        row.push_back(infos[k].Valid ? InsertThousandSeparators(',', infos[k].Size) : std::string());
-        for (int t = htFirst; t <= htLast; ++t)
-            if (used.contains(static_cast<THashType>(t)))
-                row.push_back(CaseHashText(hashes[k].GetValue(t), upper));
-        rows.push_back(std::move(row));
-    }
+    for (int i = 0; i < log.Count(); ++i)
+        rows.push_back(LogTableRow(*log.Items(i), i, used, upper));
 }
 
 } // namespace dorvane

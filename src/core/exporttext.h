@@ -39,6 +39,13 @@ void FillFileExport(TFileExport& e, const TFileInfo& info);
 std::string TabSeparatedText(const std::vector<std::string>* header,
                              const std::vector<std::vector<std::string>>& rows, int* cellsAltered = nullptr);
 
+/// One row of the log viewer's table: the number (row + 1) and the record's name; once the record is
+/// finished, its size grouped with "," (empty when its information is not valid) and, for each type of
+/// columns in type order, its digest in the requested case (empty when it has none). Before it is
+/// finished those cells are empty.
+std::vector<std::string> LogTableRow(const THashFile& record, int row, THashTypes columns, bool upper,
+                                     bool finished = true);
+
 /// The log viewer's table of a log: "#", "File", "Size" and one column per hash type that any record holds,
 /// in type order. Sizes grouped with ","; digests in the requested case; row numbers from 1.
 void LogTable(const THashFileList& log, bool upper, std::vector<std::string>& header,

@@ -21,8 +21,9 @@ struct FolderId {
 
 class Walker {
 public:
-    Walker(const std::function<void(const std::string&)>& onFile, const TWalkErrorEvent& onError)
-        : m_onFile(onFile), m_onError(onError) {}
+    Walker(const std::function<void(const std::string&)>& onFile, const TWalkErrorEvent& onError,
+           const TWalkStopQuery& stopRequested)
+        : m_onFile(onFile), m_onError(onError), m_stopRequested(stopRequested) {}
 
     void walk(const std::string& folder) {
         struct stat st {};
@@ -46,6 +47,8 @@ public:
         std::vector<std::string> subfolders;
         errno = 0;
         while (const dirent* entry = ::readdir(dir)) {
+            if (stopped())
+                break;
             const char* name = entry->d_name;
             if (std::strcmp(name, ".") == 0 || std::strcmp(name, "..") == 0)
                 continue;
@@ -57,11 +60,16 @@ public:
         }
         ::closedir(dir);
 
-        for (const std::string& sub : subfolders)
+        for (const std::string& sub : subfolders) {
+            if (stopped())
+                break;
             walk(sub);
+        }
     }
 
 private:
+    bool stopped() const { return m_stopRequested && m_stopRequested(); }
+
     static bool isFolder(const std::string& path, unsigned char type) {
         if (type == DT_DIR)
             return true;
@@ -80,14 +88,15 @@ private:
 
     const std::function<void(const std::string&)>& m_onFile;
     const TWalkErrorEvent& m_onError;
+    const TWalkStopQuery& m_stopRequested;
     std::set<FolderId> m_visited;
 };
 
 } // namespace
 
 void WalkFolder(const std::string& folder, const std::function<void(const std::string&)>& onFile,
-                const TWalkErrorEvent& onError) {
-    Walker(onFile, onError).walk(folder);
+                const TWalkErrorEvent& onError, const TWalkStopQuery& stopRequested) {
+    Walker(onFile, onError, stopRequested).walk(folder);
 }
 
 } // namespace dorvane

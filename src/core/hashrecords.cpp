@@ -15,33 +15,46 @@ bool validType(int type) { return type >= htFirst && type <= htLast; }
 
 void THashList::Clear() {
     m_types = THashTypes();
-    for (std::string& value : m_values)
-        value.clear();
+    for (uint32_t& end : m_end)
+        end = 0;
+    m_data.clear();
+}
+
+std::string_view THashList::value(int type) const {
+    const uint32_t begin = m_end[type - 1];
+    return std::string_view(m_data).substr(begin, m_end[type] - begin);
 }
 
 bool THashList::HasValue(int type) const { return m_types.contains(static_cast<THashType>(type)); }
 
-std::string THashList::GetValue(int type) const { return HasValue(type) ? m_values[type] : std::string(); }
+std::string THashList::GetValue(int type) const {
+    return HasValue(type) ? std::string(value(type)) : std::string();
+}
 
-void THashList::SetValue(int type, std::string value) {
+void THashList::SetValue(int type, std::string text) {
     // Ordinal 0 and anything outside the ten types has no slot; storing it
     // would break the invariant that a value is present exactly for Types.
     if (!validType(type))
         return;
     m_types.include(static_cast<THashType>(type));
-    m_values[type] = std::move(value);
+    const uint32_t begin = m_end[type - 1];
+    const uint32_t oldLength = m_end[type] - begin;
+    m_data.replace(begin, oldLength, text);
+    const int64_t delta = static_cast<int64_t>(text.size()) - oldLength;
+    for (int t = type; t <= htLast; ++t)
+        m_end[t] = static_cast<uint32_t>(m_end[t] + delta);
 }
 
 std::string THashList::FirstValue() const {
     for (int t = htFirst; t <= htLast; ++t)
         if (HasValue(t))
-            return m_values[t];
+            return std::string(value(t));
     return std::string();
 }
 
 THashType THashList::FindType(std::string_view text) const {
     for (int t = htFirst; t <= htLast; ++t)
-        if (HasValue(t) && SameHashText(m_values[t], text))
+        if (HasValue(t) && SameHashText(value(t), text))
             return static_cast<THashType>(t);
     return htNone;
 }
@@ -55,7 +68,7 @@ bool THashList::Compare(const THashList& other, THashTypes& matched, THashTypes&
         if (!HasValue(t) || !other.HasValue(t))
             continue;
         ++common;
-        if (SameHashText(m_values[t], other.m_values[t])) {
+        if (SameHashText(value(t), other.value(t))) {
             matched.include(static_cast<THashType>(t));
         } else {
             result = false;
@@ -68,23 +81,28 @@ bool THashList::Compare(const THashList& other, THashTypes& matched, THashTypes&
 // ---------------------------------------------------------------------------
 // THashFile
 
+std::mutex& THashFile::lock() const {
+    static std::mutex locks[64];
+    return locks[(reinterpret_cast<uintptr_t>(this) / alignof(THashFile)) % 64];
+}
+
 THashList THashFile::Hashes() const {
-    std::lock_guard lock(m_lock);
+    std::lock_guard guard(lock());
     return m_hashes;
 }
 
 void THashFile::SetHashes(THashList hashes) {
-    std::lock_guard lock(m_lock);
+    std::lock_guard guard(lock());
     m_hashes = std::move(hashes);
 }
 
 TFileInfo THashFile::FileInfo() const {
-    std::lock_guard lock(m_lock);
+    std::lock_guard guard(lock());
     return m_fileInfo;
 }
 
 void THashFile::SetFileInfo(const TFileInfo& info) {
-    std::lock_guard lock(m_lock);
+    std::lock_guard guard(lock());
     m_fileInfo = info;
 }
 
@@ -105,11 +123,13 @@ void THashFile::ReadFileInfo() {
 // THashFileList
 
 THashFile* THashFileList::Previous(const THashFile* record) const {
-    auto it = std::find_if(m_items.begin(), m_items.end(),
+    // Searched from the end: the record asked for is nearly always one of the
+    // newest (a file that has just finished), however long the log.
+    auto it = std::find_if(m_items.rbegin(), m_items.rend(),
                            [record](const THashFilePtr& item) { return item.get() == record; });
-    if (record == nullptr || it == m_items.end() || it == m_items.begin())
+    if (record == nullptr || it == m_items.rend() || std::next(it) == m_items.rend())
         return nullptr;
-    return std::prev(it)->get();
+    return std::next(it)->get();
 }
 
 } // namespace dorvane

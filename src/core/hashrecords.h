@@ -13,7 +13,8 @@
 
 namespace dorvane {
 
-/// One digest text per hash type.
+/// One digest text per hash type. The values present are kept one after the
+/// other in a single string: a log of many files holds one such list per file.
 class THashList {
 public:
     THashTypes Types() const { return m_types; }
@@ -30,13 +31,18 @@ public:
     bool Compare(const THashList& other, THashTypes& matched, THashTypes& mismatched) const;
 
 private:
+    std::string_view value(int type) const;
+
     THashTypes m_types;
-    std::string m_values[htLast + 1];
+    uint32_t m_end[htLast + 1] = {}; // where the value of each type ends in m_data; slot 0 stays 0
+    std::string m_data;
 };
 
 /// The result of one file. Shared between the log and the hashing thread,
 /// which fills the file information and the digests after handing the record
-/// over; the lock makes a read of a record still being filled safe.
+/// over; a lock makes a read of a record still being filled safe. The locks
+/// are shared among all records (a few dozen for any number of files): each
+/// is held only for a copy, never two at once.
 class THashFile {
 public:
     explicit THashFile(std::string fileName) : m_fileName(std::move(fileName)) {}
@@ -56,8 +62,9 @@ public:
     void ReadFileInfo();
 
 private:
+    std::mutex& lock() const;
+
     const std::string m_fileName;
-    mutable std::mutex m_lock;
     THashList m_hashes;
     TFileInfo m_fileInfo;
 };

@@ -3,45 +3,40 @@
 #include <QApplication>
 #include <QClipboard>
 #include <QHeaderView>
+#include <QItemSelectionModel>
 #include <QKeyEvent>
 #include <QScreen>
+#include <QStyle>
+#include <QTableView>
 #include <QToolButton>
-#include <QTreeWidget>
+#include <algorithm>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "core/exporttext.h"
 #include "core/settings.h"
-#include "core/windowlogic.h"
 #include "formmain.h"
 #include "forms.h"
 #include "locationtracker.h"
+#include "logviewermodel.h"
 #include "secondaryicons.h"
 #include "translator.h"
 #include "ui_formlogviewer.h"
 
 namespace {
 
-constexpr int kNumberColumn = 0;
-constexpr int kFileColumn = 1;
-constexpr int kSizeColumn = 2;
+constexpr int kNumberColumnWidth = 30;
 constexpr int kHashColumnWidth = 80;
+// New rows are shown at most this often while files arrive.
+constexpr int kFlushIntervalMs = 33;
 
-// Each row remembers the record it was added for, so an update meant for a
-// row that has since been cleared away cannot land on another file's row.
-constexpr int kRecordRole = Qt::UserRole + 1;
-
-// Wraps a batch of changes so the list is redrawn once.
-class TListUpdate {
-public:
-    explicit TListUpdate(QWidget* list) : m_list(list) { m_list->setUpdatesEnabled(false); }
-    ~TListUpdate() { m_list->setUpdatesEnabled(true); }
-    TListUpdate(const TListUpdate&) = delete;
-    TListUpdate& operator=(const TListUpdate&) = delete;
-
-private:
-    QWidget* m_list;
-};
+int digitCount(int value) {
+    int digits = 1;
+    for (; value >= 10; value /= 10)
+        ++digits;
+    return digits;
+}
 
 } // namespace
 
@@ -49,14 +44,33 @@ TFormLogViewer::TFormLogViewer(QWidget* parent) : QWidget(parent), ui(std::make_
     ui->setupUi(this);
     setWindowFlags(Qt::Window);
     TranslateForm(this, "TFormLogViewer");
+    // The first three column captions are window texts of the list, as they
+    // would be of a list whose columns the layout holds.
+    m_model = new TLogViewerModel(this);
+    m_model->setHeaderData(TLogViewerModel::NumberColumn, Qt::Horizontal,
+                           TranslateWindowText("TFormLogViewer", "ListView", "COLUMNS[0].CAPTION", "#"));
+    m_model->setHeaderData(TLogViewerModel::FileColumn, Qt::Horizontal,
+                           TranslateWindowText("TFormLogViewer", "ListView", "COLUMNS[1].CAPTION", "File"));
+    m_model->setHeaderData(TLogViewerModel::SizeColumn, Qt::Horizontal,
+                           TranslateWindowText("TFormLogViewer", "ListView", "COLUMNS[2].CAPTION", "Size"));
+    ui->ListView->setModel(m_model);
 
-    QTreeWidget* list = ui->ListView;
-    list->setColumnWidth(kNumberColumn, 30);
-    list->setColumnWidth(kFileColumn, 200);
-    list->setColumnWidth(kSizeColumn, 80);
-    list->headerItem()->setTextAlignment(kSizeColumn, Qt::AlignRight | Qt::AlignVCenter);
-    list->header()->setSectionsMovable(false);
+    QTableView* list = ui->ListView;
+    QHeaderView* rows = list->verticalHeader();
+    rows->setSectionResizeMode(QHeaderView::Fixed);
+    rows->setMinimumSectionSize(1);
+    rows->setDefaultSectionSize(list->fontMetrics().height() + 4);
+    list->horizontalHeader()->setSectionsMovable(false);
+    list->setColumnWidth(TLogViewerModel::NumberColumn, kNumberColumnWidth);
+    list->setColumnWidth(TLogViewerModel::FileColumn, 200);
+    list->setColumnWidth(TLogViewerModel::SizeColumn, 80);
     list->installEventFilter(this);
+    // Keys (Ctrl+A, Ctrl+C) go to the table when the window opens, not to a tool button.
+    list->setFocus();
+
+    m_flushTimer.setSingleShot(true);
+    m_flushTimer.setInterval(kFlushIntervalMs);
+    connect(&m_flushTimer, &QTimer::timeout, this, &TFormLogViewer::FlushRows);
 
     AttachLocationTracker(this, dorvane::Settings().LogViewerLocation);
     CreateHashColumns();
@@ -66,15 +80,10 @@ TFormLogViewer::TFormLogViewer(QWidget* parent) : QWidget(parent), ui(std::make_
 TFormLogViewer::~TFormLogViewer() = default;
 
 void TFormLogViewer::CreateHashColumns() {
-    QTreeWidget* list = ui->ListView;
-    const int first = list->columnCount();
-    list->setColumnCount(first + dorvane::htLast);
     for (int type = dorvane::htFirst; type <= dorvane::htLast; ++type) {
-        const int column = first + type - 1;
-        // Display names are fixed texts, never translated.
-        list->headerItem()->setText(column, QString::fromStdString(dorvane::HashTypeToName(type)));
-        list->setColumnWidth(column, kHashColumnWidth);
-        list->setColumnHidden(column, true);
+        const int column = TLogViewerModel::HashColumn(type);
+        ui->ListView->setColumnWidth(column, kHashColumnWidth);
+        ui->ListView->setColumnHidden(column, true);
         HashColumns[type] = column;
     }
 }
@@ -94,88 +103,109 @@ void TFormLogViewer::BindToolButtons() {
 }
 
 void TFormLogViewer::AddFile(dorvane::THashFile& record) {
-    QTreeWidget* list = ui->ListView;
-    TListUpdate update(list);
-    auto* row = new QTreeWidgetItem();
-    const int index = list->topLevelItemCount();
-    row->setText(kNumberColumn, QString::number(index + 1));
-    row->setText(kFileColumn, QString::fromStdString(record.FileName()));
-    row->setTextAlignment(kSizeColumn, Qt::AlignRight | Qt::AlignVCenter);
-    row->setData(kNumberColumn, kRecordRole, QVariant::fromValue(reinterpret_cast<quintptr>(&record)));
-    list->addTopLevelItem(row);
-    record.ViewerIndex = index;
+    record.ViewerIndex = m_model->Append(&record);
+    scheduleFlush();
 }
 
 void TFormLogViewer::UpdateFile(const dorvane::THashFile& record) {
-    QTreeWidget* list = ui->ListView;
-    QTreeWidgetItem* row = list->topLevelItem(record.ViewerIndex);
-    if (!row || row->data(kNumberColumn, kRecordRole).value<quintptr>() != reinterpret_cast<quintptr>(&record))
+    if (!m_model->MarkFinished(record.ViewerIndex, &record, dorvane::Settings().UpperCaseHash))
         return;
-    TListUpdate update(list);
-    row->setText(kSizeColumn, QString::fromStdString(dorvane::LogViewerSizeText(record.FileInfo())));
-    const dorvane::THashList hashes = record.Hashes();
-    const bool upper = dorvane::Settings().UpperCaseHash;
+    scheduleFlush();
+    // Once shown, a hash column stays for the rest of the run.
+    const dorvane::THashTypes types = record.Hashes().Types();
+    if ((types.mask() & ~m_shownTypes.mask()) == 0)
+        return;
     for (int type = dorvane::htFirst; type <= dorvane::htLast; ++type) {
-        if (!hashes.HasValue(type))
-            continue;
-        const int column = HashColumns[type];
-        // Once shown, a hash column stays for the rest of the run.
-        if (list->isColumnHidden(column))
-            list->setColumnHidden(column, false);
-        row->setText(column, QString::fromStdString(dorvane::CaseHashText(hashes.GetValue(type), upper)));
-    }
-}
-
-void TFormLogViewer::ClearRows() {
-    ui->ListView->clear();
-}
-
-void TFormLogViewer::ApplyHashCase(bool upperCase) {
-    QTreeWidget* list = ui->ListView;
-    TListUpdate update(list);
-    for (int i = 0; i < list->topLevelItemCount(); ++i) {
-        QTreeWidgetItem* row = list->topLevelItem(i);
-        for (int type = dorvane::htFirst; type <= dorvane::htLast; ++type) {
-            const int column = HashColumns[type];
-            const QString text = row->text(column);
-            if (!text.isEmpty())
-                row->setText(column,
-                             QString::fromStdString(dorvane::CaseHashText(text.toStdString(), upperCase)));
+        if (types.contains(static_cast<dorvane::THashType>(type)) &&
+            !m_shownTypes.contains(static_cast<dorvane::THashType>(type))) {
+            ui->ListView->setColumnHidden(HashColumns[type], false);
+            m_shownTypes.include(static_cast<dorvane::THashType>(type));
         }
     }
 }
 
-QString TFormLogViewer::CellText(const QTreeWidgetItem* row, int column) const {
-    return row->text(column);
+void TFormLogViewer::ClearRows() {
+    m_flushTimer.stop();
+    m_model->Clear();
+    fitNumberColumn();
 }
 
-QString TFormLogViewer::ExportText() const {
-    const QTreeWidget* list = ui->ListView;
+void TFormLogViewer::ApplyHashCase(bool upperCase) {
+    m_model->SetUpperCase(upperCase);
+}
+
+void TFormLogViewer::scheduleFlush() {
+    if (!m_flushTimer.isActive())
+        m_flushTimer.start();
+}
+
+void TFormLogViewer::FlushRows() {
+    m_flushTimer.stop();
+    m_model->Flush();
+    fitNumberColumn();
+}
+
+void TFormLogViewer::fitNumberColumn() {
+    // Wide enough for the largest number, never narrower than the design's 30.
+    const int digits = digitCount(std::max(1, m_model->rowCount()));
+    if (digits == m_numberDigits)
+        return;
+    m_numberDigits = digits;
+    QTableView* list = ui->ListView;
+    const int margin = list->style()->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, list) + 1;
+    const int width =
+        list->fontMetrics().horizontalAdvance(QString(digits, QLatin1Char('9'))) + 2 * margin + 4;
+    list->setColumnWidth(TLogViewerModel::NumberColumn, std::max(kNumberColumnWidth, width));
+}
+
+QString TFormLogViewer::ExportText() {
+    FlushRows();
+    const QTableView* list = ui->ListView;
     std::vector<int> columns;
-    for (int c = 0; c < list->columnCount(); ++c)
-        if (!list->isColumnHidden(c))
-            columns.push_back(c);
-
-    std::vector<std::string> header;
-    for (int c : columns)
-        header.push_back(list->headerItem()->text(c).toStdString());
-
-    bool anySelected = false;
-    for (int i = 0; i < list->topLevelItemCount() && !anySelected; ++i)
-        anySelected = list->topLevelItem(i)->isSelected();
-
-    std::vector<std::vector<std::string>> rows;
-    for (int i = 0; i < list->topLevelItemCount(); ++i) {
-        const QTreeWidgetItem* row = list->topLevelItem(i);
-        if (anySelected && !row->isSelected())
+    dorvane::THashTypes hashTypes;
+    for (int c = 0; c < TLogViewerModel::ColumnCount; ++c) {
+        if (list->isColumnHidden(c))
             continue;
-        std::vector<std::string> cells;
-        for (int c : columns)
-            cells.push_back(CellText(row, c).toStdString());
-        rows.push_back(std::move(cells));
+        columns.push_back(c);
+        if (c >= TLogViewerModel::HashColumn(dorvane::htFirst))
+            hashTypes.include(static_cast<dorvane::THashType>(
+                c - TLogViewerModel::HashColumn(dorvane::htFirst) + dorvane::htFirst));
     }
-    const bool withHeader = dorvane::Settings().LogViewerIncludeHeaderInExport;
-    return QString::fromStdString(dorvane::TabSeparatedText(withHeader ? &header : nullptr, rows));
+
+    std::string text;
+    if (dorvane::Settings().LogViewerIncludeHeaderInExport) {
+        std::vector<std::string> header;
+        for (int c : columns)
+            header.push_back(m_model->headerData(c, Qt::Horizontal).toString().toStdString());
+        text = dorvane::TabSeparatedText(&header, {});
+    }
+
+    // The selected rows in display order, as runs of rows; every row when none is selected.
+    std::vector<std::pair<int, int>> runs;
+    if (const QItemSelectionModel* selection = list->selectionModel()) {
+        for (const QItemSelectionRange& range : selection->selection())
+            runs.emplace_back(range.top(), range.bottom());
+    }
+    if (runs.empty() && m_model->rowCount() > 0)
+        runs.emplace_back(0, m_model->rowCount() - 1);
+    std::sort(runs.begin(), runs.end());
+
+    // Cells of the first three columns come first in a row; hidden ones are left out.
+    std::vector<std::vector<std::string>> line(1);
+    int next = 0; // rows below this one are done (overlapping runs)
+    for (const auto& [top, bottom] : runs) {
+        for (int row = std::max(top, next); row <= bottom; ++row) {
+            std::vector<std::string> cells = m_model->RowCells(row, hashTypes);
+            std::vector<std::string>& shown = line[0];
+            shown.clear();
+            size_t hash = 3; // the digests follow in the order of their columns
+            for (int c : columns)
+                shown.push_back(std::move(cells[c < 3 ? static_cast<size_t>(c) : hash++]));
+            text += dorvane::TabSeparatedText(nullptr, line);
+        }
+        next = std::max(next, bottom + 1);
+    }
+    return QString::fromStdString(text);
 }
 
 void TFormLogViewer::TB_CopyToClipboardClick() {
@@ -188,14 +218,22 @@ void TFormLogViewer::ListViewKeyUp(int key, Qt::KeyboardModifiers modifiers) {
 }
 
 bool TFormLogViewer::eventFilter(QObject* watched, QEvent* event) {
-    if (watched == ui->ListView && event->type() == QEvent::KeyRelease) {
-        auto* key = static_cast<QKeyEvent*>(event);
-        ListViewKeyUp(key->key(), key->modifiers());
+    if (watched == ui->ListView) {
+        if (event->type() == QEvent::KeyRelease) {
+            auto* key = static_cast<QKeyEvent*>(event);
+            ListViewKeyUp(key->key(), key->modifiers());
+        } else if (event->type() == QEvent::KeyPress &&
+                   static_cast<QKeyEvent*>(event)->matches(QKeySequence::Copy)) {
+            // The selected rows, as the Copy to clipboard button gives them (not the current cell).
+            TB_CopyToClipboardClick();
+            return true;
+        }
     }
     return QWidget::eventFilter(watched, event);
 }
 
 void TFormLogViewer::showEvent(QShowEvent* event) {
+    FlushRows();
     // Centred on the main window the first time, unless a remembered place was applied.
     if (!m_placedOnce) {
         m_placedOnce = true;

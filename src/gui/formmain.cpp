@@ -6,6 +6,7 @@
 #include <QCloseEvent>
 #include <QDragEnterEvent>
 #include <QDropEvent>
+#include <QFile>
 #include <QFontDatabase>
 #include <QKeyEvent>
 #include <QLabel>
@@ -23,10 +24,12 @@
 #include <QToolButton>
 #include <QWindow>
 #include <chrono>
-#include <filesystem>
+#include <cstdio>
+#include <limits>
+#include <malloc.h>
 
 #include "core/exporttext.h"
-#include "core/folderwalk.h"
+#include "core/formlocation.h"
 #include "core/languages.h"
 #include "core/mainwindowlogic.h"
 #include "core/pofile.h"
@@ -62,6 +65,7 @@ const TMessageText sErrorOccurred("fmain", "sErrorOccurred", "An error has occur
 const TMessageText sHashCoppied("fmain", "sHashCoppied", "copied");
 const TMessageText sTextHashed("fmain", "sTextHashed", "Text hashed");
 const TMessageText sFileNotFound("fmain", "sFileNotFound", "File not found");
+const TMessageText sFolderNotRead("fmain", "sFolderNotRead", "Unable to read folder");
 const TMessageText sFileCancelled("fmain", "sFileCancelled", "File cancelled");
 const TMessageText sHashesOfFilesDontMatch("fmain", "sHashesOfFilesDontMatch", "Hashes of files do not match");
 const TMessageText sLogFileSaved("fmain", "sLogFileSaved", "Log file saved");
@@ -73,19 +77,11 @@ QString qs(const TMessageText& t) { return QString::fromStdString(t.text()); }
 constexpr int kMessageKindRole = Qt::UserRole + 1;
 constexpr int kStatusPanelWidths[] = {30, 30, 70, 100, 50, 50};
 
-// Posts the worker's notices into the window's event queue: asynchronous and
-// in order. A notice still queued when the window goes away is deleted by Qt
-// together with its payload.
-class TWindowNoticeSink : public INoticeSink {
-public:
-    explicit TWindowNoticeSink(QObject* receiver) : m_receiver(receiver) {}
-    void Post(THashingNotice notice) override {
-        QCoreApplication::postEvent(m_receiver, new THashingNoticeEvent(std::move(notice)));
-    }
-
-private:
-    QObject* m_receiver;
-};
+// While notices arrive in a stream the widgets are repainted at most this
+// often; a batch is taken in slices of at most kSliceSeconds, so that input
+// waiting behind it is answered in time.
+constexpr double kRepaintSeconds = 1.0 / 30;
+constexpr double kSliceSeconds = 0.010;
 
 // Lines of the messages list: the kind's background over the full width, the
 // text at the top-left corner without margin, whatever the selection.
@@ -145,8 +141,10 @@ TFormMain::TFormMain(QWidget* parent) : QMainWindow(parent), ui(std::make_unique
 }
 
 TFormMain::~TFormMain() {
-    // The worker may still be filling the newest log entry: stop it and wait
-    // for it before anything it could touch goes away.
+    // The intake and the worker post into this window and the worker may still
+    // be filling the newest log entry: stop both and wait for them before
+    // anything they could touch goes away.
+    m_intake.reset();
     if (m_hashingThread) {
         m_hashingThread->DetachWindow();
         m_hashingThread->Terminate();
@@ -290,19 +288,91 @@ void TFormMain::BuildHashRows() {
     }
 }
 
+namespace {
+
+// A status bar panel: a picture, or a text that is elided at its end when it
+// does not fit, never cut off on both sides.
+class TStatusPanel : public QLabel {
+public:
+    using QLabel::QLabel;
+    static constexpr int Padding = 3;
+    /// The width at which text fits without eliding.
+    int WidthFor(const QString& text) const {
+        return fontMetrics().horizontalAdvance(text) + 2 * (frameWidth() + Padding) + 1;
+    }
+
+protected:
+    void paintEvent(QPaintEvent* e) override {
+        if (!pixmap().isNull() || text().isEmpty()) {
+            QLabel::paintEvent(e);
+            return;
+        }
+        QPainter painter(this);
+        drawFrame(&painter);
+        const QRect area = contentsRect().adjusted(Padding, 0, -Padding, 0);
+        painter.setPen(palette().color(QPalette::WindowText));
+        painter.drawText(area, int(alignment()) | Qt::TextSingleLine,
+                         fontMetrics().elidedText(text(), Qt::ElideRight, area.width()));
+    }
+};
+
+// Clicks and hovers of the status bar, resolved by panel. Installed on the bar
+// and on each panel (and nowhere else), and a click is taken where it lands,
+// so that one click acts once however many widgets it would pass through.
+class TStatusBarMouse : public QObject {
+public:
+    TStatusBarMouse(TFormMain* form, QStatusBar* bar) : QObject(bar), m_form(form), m_bar(bar) {}
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* e) override {
+        auto* widget = qobject_cast<QWidget*>(watched);
+        if (!widget)
+            return false;
+        switch (e->type()) {
+        case QEvent::Leave:
+            if (widget == m_bar)
+                m_form->StatusBarMouseMove(-1);
+            return false;
+        case QEvent::MouseMove:
+        case QEvent::MouseButtonRelease: {
+            auto* mouse = static_cast<QMouseEvent*>(e);
+            const int panel = m_form->StatusBarPanelAt(widget->mapTo(m_bar, mouse->position().toPoint()));
+            if (e->type() == QEvent::MouseMove) {
+                m_form->StatusBarMouseMove(panel);
+                return false;
+            }
+            if (mouse->button() != Qt::LeftButton)
+                return false;
+            m_form->StatusBarClick(panel);
+            return true;
+        }
+        default:
+            return false;
+        }
+    }
+
+private:
+    TFormMain* m_form;
+    QStatusBar* m_bar;
+};
+
+} // namespace
+
 void TFormMain::BuildStatusBar() {
     QStatusBar* bar = ui->StatusBar;
+    auto* mouse = new TStatusBarMouse(this, bar);
     bar->setMouseTracking(true);
-    bar->installEventFilter(this);
+    bar->installEventFilter(mouse);
     bar->setMinimumHeight(23);
     for (int i = 0; i < 6; ++i) {
-        auto* panel = new QLabel(bar);
+        auto* panel = new TStatusPanel(bar);
         panel->setObjectName(QString("StatusPanel%1").arg(i));
         panel->setMouseTracking(true);
-        panel->installEventFilter(this);
+        panel->installEventFilter(mouse);
         panel->setFrameStyle(QFrame::StyledPanel | QFrame::Sunken);
         if (i == 5) {
-            // A long hint is cut at the window's edge instead of widening the window.
+            // A hint longer than the panel's width (see FormCreate) is elided at its end
+            // instead of widening the window.
             panel->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
             panel->setMinimumWidth(kStatusPanelWidths[i]);
             panel->setAlignment(Qt::AlignLeft | Qt::AlignVCenter);
@@ -323,6 +393,17 @@ void TFormMain::FormCreate() {
     qApp->installEventFilter(this);
 
     BuildHashRows();
+    // The last panel is wide enough for the hints of the row buttons, which end
+    // with the row's type; longer hints are elided at their end.
+    auto* hintPanel = static_cast<TStatusPanel*>(m_statusPanels[5]);
+    int hintWidth = kStatusPanelWidths[5];
+    for (int type = htFirst; type <= htLast; ++type)
+        for (const QToolButton* button : {HashRow(type).CopyButton, HashRow(type).CompareButton})
+            hintWidth = std::max(hintWidth, hintPanel->WidthFor(button->statusTip()));
+    hintPanel->setMinimumWidth(hintWidth);
+    // The status bar's inner layouts keep their old minimum until activated.
+    if (QLayout* bar = ui->StatusBar->layout())
+        bar->activate();
     setMinimumWidth(std::max(width(), minimumSizeHint().width()));
     if (const QScreen* screen = this->screen()) {
         QRect frame(QPoint(0, 0), size());
@@ -340,11 +421,26 @@ void TFormMain::FormCreate() {
     SetSelectedHashTypes(Settings().HashTypes);
     ApplySettings(true);
 
+    m_repaintTimer = new QTimer(this);
+    m_repaintTimer->setSingleShot(true);
+    connect(m_repaintTimer, &QTimer::timeout, this, [this] { RepaintResults(); });
+
+    // The worker and the intake post from their own threads; the first notice
+    // or report of a batch wakes the window once, and the window takes all.
+    m_notices = std::make_unique<TNoticeQueue>([this] { RequestWake(); });
     m_hashingThread = std::make_unique<THashingThread>();
     m_hashingThread->SetQueue(&FileQueue());
-    m_noticeSink = std::make_unique<TWindowNoticeSink>(this);
-    m_hashingThread->SetWindow(m_noticeSink.get());
+    m_hashingThread->SetWindow(m_notices.get());
     m_hashingThread->Start();
+    m_intake = std::make_unique<TPathIntake>(FileQueue());
+    m_intake->SetOnReport([this](const TIntakeReport& report) {
+        {
+            std::lock_guard lock(m_reportLock);
+            m_reports.push_back(report);
+        }
+        RequestWake();
+    });
+    m_intake->SetOnIdle([this] { RequestWake(); });
 
     UpdateWorkerHashTypes();
     UpdateFileCounts();
@@ -382,9 +478,38 @@ void TFormMain::showEvent(QShowEvent* e) {
         // messages area had then, so it is applied again over the compact one
         // (a remembered height below the minimum ends at the minimum).
         Settings().MainFormLocation.Restore();
+        FitIntoScreen();
     }
     // Command-line paths are taken once the window is on screen.
     QMetaObject::invokeMethod(this, [this] { ProcessCommandLine(); }, Qt::QueuedConnection);
+}
+
+void TFormMain::FitIntoScreen() {
+    // On a small screen (or a large scale factor) the window could be taller
+    // than the screen's free area, its top with the menu and tool bar out of
+    // reach: its minimum gives way, and it is pulled inside the way remembered
+    // locations are.
+    const QScreen* screen = this->screen();
+    if (!screen)
+        return;
+    const QRect area = screen->availableGeometry();
+    const QRect frame = frameGeometry();
+    const QMargins margins(geometry().left() - frame.left(), geometry().top() - frame.top(),
+                           frame.right() - geometry().right(), frame.bottom() - geometry().bottom());
+    const int maxWidth = area.width() - margins.left() - margins.right();
+    const int maxHeight = area.height() - margins.top() - margins.bottom();
+    if (minimumWidth() > maxWidth)
+        setMinimumWidth(std::max(0, maxWidth));
+    if (minimumHeight() > maxHeight)
+        setMinimumHeight(std::max(0, maxHeight));
+    const TRect fitted =
+        TFormLocation::FitRectToDesktop({frame.left(), frame.top(), frame.width(), frame.height()},
+                                        {area.left(), area.top(), area.width(), area.height()});
+    if (fitted.Width != frame.width() || fitted.Height != frame.height())
+        resize(fitted.Width - margins.left() - margins.right(),
+               fitted.Height - margins.top() - margins.bottom());
+    if (fitted.Left != frame.left() || fitted.Top != frame.top())
+        move(fitted.Left, fitted.Top);
 }
 
 void TFormMain::closeEvent(QCloseEvent* e) {
@@ -394,8 +519,9 @@ void TFormMain::closeEvent(QCloseEvent* e) {
 }
 
 bool TFormMain::event(QEvent* e) {
-    if (e->type() == THashingNoticeEvent::EventType) {
-        HandleWorkerEvent(static_cast<THashingNoticeEvent*>(e)->Notice);
+    if (e->type() == TNoticesWaitingEvent::EventType) {
+        m_wakePosted.store(false);
+        TakeWaitingNotices(kSliceSeconds);
         return true;
     }
     if (e->type() == QEvent::StatusTip) {
@@ -423,28 +549,6 @@ bool TFormMain::eventFilter(QObject* watched, QEvent* e) {
             }
         }
         break;
-    case QEvent::MouseButtonRelease:
-    case QEvent::MouseMove:
-    case QEvent::Leave: {
-        auto* widget = qobject_cast<QWidget*>(watched);
-        const bool onStatusBar =
-            widget && (widget == ui->StatusBar || std::find(m_statusPanels.begin(), m_statusPanels.end(), qobject_cast<QLabel*>(widget)) !=
-                                                      m_statusPanels.end());
-        if (!onStatusBar)
-            break;
-        if (e->type() == QEvent::Leave) {
-            if (widget == ui->StatusBar)
-                StatusBarMouseMove(-1);
-            break;
-        }
-        auto* mouse = static_cast<QMouseEvent*>(e);
-        const int panel = StatusBarPanelAt(widget->mapTo(ui->StatusBar, mouse->position().toPoint()));
-        if (e->type() == QEvent::MouseMove)
-            StatusBarMouseMove(panel);
-        else if (mouse->button() == Qt::LeftButton)
-            StatusBarClick(panel);
-        break;
-    }
     default:
         break;
     }
@@ -463,12 +567,25 @@ void TFormMain::dragEnterEvent(QDragEnterEvent* e) {
     }
 }
 
+namespace {
+
+// The dropped name as the file system spells it: taken from the encoded URL,
+// because a name that is not valid UTF-8 does not survive as text.
+std::string localPathBytes(const QUrl& url) {
+    std::string path = QByteArray::fromPercentEncoding(url.path(QUrl::FullyEncoded).toLatin1()).toStdString();
+    if (!url.host().isEmpty() && url.host() != QLatin1String("localhost"))
+        path = "//" + url.host(QUrl::FullyEncoded).toStdString() + path;
+    return path;
+}
+
+} // namespace
+
 void TFormMain::dropEvent(QDropEvent* e) {
-    QStringList names;
+    std::vector<std::string> names;
     for (const QUrl& url : e->mimeData()->urls())
         if (url.isLocalFile())
-            names << url.toLocalFile();
-    if (names.isEmpty())
+            names.push_back(localPathBytes(url));
+    if (names.empty())
         return;
     e->acceptProposedAction();
     FormDropFiles(names, e->modifiers());
@@ -509,35 +626,44 @@ void TFormMain::HideIntroPanels() {
     }
 }
 
-void TFormMain::AddPath(const QString& path) {
+namespace {
+std::vector<std::string> pathBytes(const QStringList& paths) {
+    std::vector<std::string> bytes;
+    bytes.reserve(static_cast<size_t>(paths.size()));
+    for (const QString& path : paths)
+        bytes.push_back(QFile::encodeName(path).toStdString());
+    return bytes;
+}
+} // namespace
+
+void TFormMain::AddPath(const std::string& path) {
     HideIntroPanels();
-    namespace fs = std::filesystem;
-    const std::string name = path.toStdString();
-    std::error_code ec;
-    const fs::file_status status = fs::status(name, ec);
-    if (!ec && fs::is_regular_file(status)) {
-        FileQueue().Push(name);
-    } else if (!ec && fs::is_directory(status)) {
-        WalkFolder(name, [](const std::string& file) { FileQueue().Push(file); });
-    } else {
-        // Pipes, sockets and devices are not queued either: reading one could
-        // block the worker for good.
-        AddMessage(mkWarning, qs(sFileNotFound));
-        AddMessageLine(path);
+    // Files, folders, missing paths: all in order on the intake's thread, which
+    // reports what it cannot take (see HandleIntakeReport).
+    m_intake->Add({path});
+    IntakeStateChanged();
+}
+
+void TFormMain::AddPath(const QString& path) {
+    AddPath(QFile::encodeName(path).toStdString());
+}
+
+void TFormMain::AddPaths(const std::vector<std::string>& paths) {
+    if (!paths.empty()) {
+        HideIntroPanels();
+        m_intake->Add(paths);
+        IntakeStateChanged();
     }
+    UpdateFileCounts();
 }
 
 void TFormMain::AddPaths(const QStringList& paths) {
-    for (const QString& path : paths)
-        AddPath(path);
-    UpdateFileCounts();
+    AddPaths(pathBytes(paths));
 }
 
 void TFormMain::ProcessCommandLine() {
     CheckCompareKeys();
-    for (const std::string& arg : PathArguments(CommandLine()))
-        AddPath(qs(arg));
-    UpdateFileCounts();
+    AddPaths(PathArguments(CommandLine()));
 }
 
 void TFormMain::CheckCompareKeys() { CheckCompareKeys(QGuiApplication::queryKeyboardModifiers()); }
@@ -549,9 +675,13 @@ void TFormMain::CheckCompareKeys(Qt::KeyboardModifiers modifiers) {
     ui->ActionCompareNextTwoFiles->setChecked(modes.NextTwo);
 }
 
-void TFormMain::FormDropFiles(const QStringList& fileNames, Qt::KeyboardModifiers modifiers) {
+void TFormMain::FormDropFiles(const std::vector<std::string>& fileNames, Qt::KeyboardModifiers modifiers) {
     CheckCompareKeys(modifiers);
     AddPaths(fileNames);
+}
+
+void TFormMain::FormDropFiles(const QStringList& fileNames, Qt::KeyboardModifiers modifiers) {
+    FormDropFiles(pathBytes(fileNames), modifiers);
 }
 
 void TFormMain::ActionAddFilesExecute() {
@@ -578,17 +708,165 @@ void TFormMain::ActionRehashFileExecute() {
         return;
     }
     CheckCompareKeys();
-    AddPaths({text});
+    // The box still showing the hashed file's path stands for that file's own
+    // name, which text may not spell exactly (a name that is not valid UTF-8).
+    AddPaths(std::vector<std::string>{text == m_shownPathText ? m_shownPath
+                                                              : QFile::encodeName(text).toStdString()});
 }
 
 // ---------------------------------------------------------------- worker
 
+void TFormMain::RequestWake() {
+    // Any thread. One wake-up is enough however much arrives before it is handled.
+    if (!m_wakePosted.exchange(true))
+        QCoreApplication::postEvent(this, new TNoticesWaitingEvent());
+}
+
+void TFormMain::TakeWaitingNotices(double sliceSeconds) {
+    m_notices->TakeAll(m_taken);
+    std::vector<TIntakeReport> reports;
+    {
+        std::lock_guard lock(m_reportLock);
+        reports.swap(m_reports);
+    }
+
+    const double deadline = steadySeconds() + sliceSeconds;
+    m_inBatch = true;
+    for (const TIntakeReport& report : reports)
+        HandleIntakeReport(report);
+    // Every notice is applied, in order; the widgets follow at the repaint.
+    // A long backlog is taken in slices: input waiting behind it comes first.
+    size_t applied = 0;
+    while (m_takenNext < m_taken.size()) {
+        THashingNotice notice = std::move(m_taken[m_takenNext++]);
+        HandleWorkerEvent(notice);
+        if ((++applied & 63) == 0 && steadySeconds() >= deadline)
+            break;
+    }
+    m_inBatch = false;
+    if (m_takenNext == m_taken.size()) {
+        m_taken.clear();
+        m_takenNext = 0;
+        if (m_taken.capacity() > 65536)
+            std::vector<THashingNotice>().swap(m_taken);
+    } else {
+        if (m_takenNext > 65536) {
+            m_taken.erase(m_taken.begin(), m_taken.begin() + static_cast<std::ptrdiff_t>(m_takenNext));
+            m_takenNext = 0;
+        }
+        // The rest in the next round of the event loop, after the input waiting now.
+        RequestWake();
+    }
+    IntakeStateChanged();
+    ScheduleRepaint();
+}
+
+void TFormMain::HandleIntakeReport(const TIntakeReport& report) {
+    if (report.Kind == TIntakeReport::irFolderUnreadable) {
+        AddMessage(mkWarning, qs(sFolderNotRead));
+        AddMessageLine(qs(report.Path));
+        AddMessageLine(qs(report.Reason));
+    } else {
+        AddMessage(mkWarning, qs(sFileNotFound));
+        AddMessageLine(qs(report.Path));
+    }
+}
+
+bool TFormMain::Working() const {
+    return (m_hashingThread && m_hashingThread->Busy()) || (m_intake && m_intake->Busy());
+}
+
+void TFormMain::IntakeStateChanged() {
+    const bool busy = m_intake && m_intake->Busy();
+    if (busy == m_intakeWasBusy)
+        return;
+    m_intakeWasBusy = busy;
+    // Skip and Cancel follow at once (a command must not find them stale);
+    // the icons at the next repaint.
+    UpdateActionStates();
+    TPendingDisplay& d = Pending();
+    d.Icons = true;
+    d.Counts = true;
+    // The worker went idle while files were still being found; now the walk is
+    // over too, and nothing is left for the worker to take.
+    if (!busy && m_finishedDeferred && !m_hashingThread->Busy() && FileQueue().Count() == 0) {
+        m_finishedDeferred = false;
+        d.HasStatus = true;
+        d.Status = qs(sStatusFinished);
+    }
+    DisplayChanged();
+}
+
+void TFormMain::ReportFinished() {
+    // For benchmarks that drive the window from outside: with DORVANE_REPORT_FINISHED
+    // set, a line on standard output each time the window shows "Finished".
+    static const bool report = qEnvironmentVariableIsSet("DORVANE_REPORT_FINISHED");
+    if (report) {
+        std::printf("finished %d\n", m_log.Count());
+        std::fflush(stdout);
+    }
+}
+
+TFormMain::TPendingDisplay& TFormMain::Pending() {
+    m_pending.Any = true;
+    return m_pending;
+}
+
+void TFormMain::DisplayChanged() {
+    // Outside a batch (a test, a direct call) the widgets follow at once.
+    if (!m_inBatch)
+        RepaintResults();
+}
+
+void TFormMain::ScheduleRepaint() {
+    if (!m_pending.Any)
+        return;
+    const double wait = m_lastRepaint + kRepaintSeconds - steadySeconds();
+    if (wait <= 0)
+        RepaintResults();
+    else if (!m_repaintTimer->isActive())
+        m_repaintTimer->start(static_cast<int>(wait * 1000) + 1);
+}
+
+void TFormMain::RepaintResults() {
+    m_repaintTimer->stop();
+    m_lastRepaint = steadySeconds();
+    if (!m_pending.Any)
+        return;
+    const TPendingDisplay d = std::exchange(m_pending, TPendingDisplay{});
+    if (d.Clear)
+        ClearDisplay();
+    if (d.HasPath)
+        ShowPath(d.Path);
+    if (d.HasInfo)
+        ShowFileInfo(d.Info);
+    if (d.Finished)
+        ShowHashes(d.Finished->Hashes());
+    if (d.HasProgress)
+        SetProgress(d.Progress);
+    if (d.HasStatus)
+        SetStatusText(d.Status);
+    // While the intake finds files the waiting count grows with every repaint.
+    if (d.Counts || (m_intake && m_intake->Busy()))
+        UpdateFileCounts();
+    if (d.HasStatus && d.Status == qs(sStatusFinished))
+        ReportFinished();
+    if (d.Icons)
+        RepaintStatusIcons();
+    if (d.Messages) {
+        ui->ListBox_Messages->scrollToBottom();
+        ShowMessagesArea(true, false);
+    }
+}
+
 void TFormMain::HandleWorkerEvent(const THashingNotice& notice) {
+    TPendingDisplay& d = Pending();
     switch (notice.Kind) {
     case heThreadStarted:
         break;
     case heError:
-        SetStatusText(qs(sStatusError));
+        d.HasStatus = true;
+        d.Status = qs(sStatusError);
         AddMessage(mkError, qs(sErrorOccurred));
         AddMessageLine(qs(notice.Text));
         break;
@@ -598,16 +876,21 @@ void TFormMain::HandleWorkerEvent(const THashingNotice& notice) {
         m_log.Add(notice.File);
         if (Forms().LogViewer)
             Forms().LogViewer->AddFile(*notice.File);
-        UpdateFileCounts();
-        ClearDisplay();
-        showText(ui->EditFile, qs(notice.File->FileName()));
-        SetStatusText(qs(sStatusWorking));
+        d.Counts = true;
+        // ClearDisplay, then the new path: what an earlier file left to show is void.
+        d.Clear = true;
+        d.HasPath = true;
+        d.Path = notice.File->FileName();
+        d.HasInfo = false;
+        d.Finished.reset();
+        d.HasStatus = true;
+        d.Status = qs(sStatusWorking);
         break;
     case heFileFinished:
         if (!notice.File)
             break;
-        UpdateFileCounts();
-        ShowHashes(notice.File->Hashes());
+        d.Counts = true;
+        d.Finished = notice.File;
         if (Forms().LogViewer)
             Forms().LogViewer->UpdateFile(*notice.File);
         CompareWithPrevious(*notice.File);
@@ -616,36 +899,49 @@ void TFormMain::HandleWorkerEvent(const THashingNotice& notice) {
         if (!notice.File)
             break;
         m_currentFileInfo = notice.File->FileInfo();
-        ShowFileInfo(m_currentFileInfo);
+        d.HasInfo = true;
+        d.Info = m_currentFileInfo;
         break;
     case heProgress:
-        SetProgress(notice.Number);
+        d.HasProgress = true;
+        d.Progress = notice.Number;
         break;
     case heFileCancelled:
-        UpdateFileCounts();
-        SetStatusText(qs(sStatusCancelled));
-        SetProgress(-1);
+        d.Counts = true;
+        d.HasStatus = true;
+        d.Status = qs(sStatusCancelled);
+        d.HasProgress = true;
+        d.Progress = -1;
         AddMessage(mkWarning, qs(sFileCancelled));
         AddMessageLine(qs(notice.Text));
         break;
     case heBusy:
-        RepaintStatusIcons();
+        m_finishedDeferred = false;
         UpdateActionStates();
-        SetStatusText(qs(sStatusWorking));
+        d.Icons = true;
+        d.HasStatus = true;
+        d.Status = qs(sStatusWorking);
         break;
     case heIdle:
-        RepaintStatusIcons();
         UpdateActionStates();
-        SetStatusText(qs(sStatusFinished));
+        d.Icons = true;
+        // Not finished while the intake is still finding files to queue.
+        if (m_intake && m_intake->Busy()) {
+            m_finishedDeferred = true;
+        } else {
+            d.HasStatus = true;
+            d.Status = qs(sStatusFinished);
+        }
         break;
     }
+    DisplayChanged();
 }
 
 void TFormMain::UpdateActionStates() {
-    const bool busy = m_hashingThread && m_hashingThread->Busy();
+    const bool busy = Working();
     ui->ActionSkip->setEnabled(busy);
     ui->ActionCancel->setEnabled(busy);
-    ui->ActionClearLog->setEnabled(!busy);
+    ui->ActionClearLog->setEnabled(!(m_hashingThread && m_hashingThread->Busy()));
 }
 
 void TFormMain::ActionSkipExecute() {
@@ -654,9 +950,13 @@ void TFormMain::ActionSkipExecute() {
 }
 
 void TFormMain::ActionCancelExecute() {
+    // The walk first: once it has stopped, nothing more lands on the queue.
+    if (m_intake)
+        m_intake->Cancel();
     FileQueue().Clear();
     if (m_hashingThread)
         m_hashingThread->Skip();
+    UpdateFileCounts();
 }
 
 void TFormMain::SetProgress(int percent) {
@@ -671,6 +971,8 @@ void TFormMain::SetSpeed(int64_t bytesPerSecond) {
 
 void TFormMain::TimerSpeedTimer() {
     UpdateActionStates();
+    if (m_intake && m_intake->Busy())
+        UpdateFileCounts();
     if (!m_hashingThread)
         return;
     const double now = steadySeconds();
@@ -725,10 +1027,18 @@ void TFormMain::ApplySettings(bool onlyWindow) {
 
 void TFormMain::ClearDisplay() {
     ui->EditFile->clear();
+    m_shownPath.clear();
+    m_shownPathText.clear();
     for (QLineEdit* edit : {ui->EditFileSize, ui->EditAttributes, ui->EditFileTimeCreated, ui->EditFileTimeModified})
         edit->clear();
     for (int type = htFirst; type <= htLast; ++type)
         m_hashRows[static_cast<size_t>(type)].Edit->clear();
+}
+
+void TFormMain::ShowPath(const std::string& path) {
+    m_shownPath = path;
+    m_shownPathText = qs(path); // a name that is not valid UTF-8 shows replacement characters
+    showText(ui->EditFile, m_shownPathText);
 }
 
 void TFormMain::ShowFileInfo(const TFileInfo& info) {
@@ -787,8 +1097,12 @@ void TFormMain::HandleHashCopyClick(QObject* sender) {
         const THashRow& row = m_hashRows[static_cast<size_t>(type)];
         if (row.CopyButton != sender)
             continue;
+        RepaintResults(); // the digest shown is the one of the last file
         row.Edit->selectAll();
         row.Edit->copy(); // nothing is copied from an empty box
+        // No highlight left behind, and the digest shown from its start.
+        row.Edit->deselect();
+        row.Edit->setCursorPosition(0);
         SetStatusText(qs(HashTypeToName(type)) + " " + qs(sHashCoppied));
         return;
     }
@@ -806,6 +1120,7 @@ void TFormMain::HandleHashCompareClick(QObject* sender) {
         const THashRow& row = m_hashRows[static_cast<size_t>(type)];
         if (row.CompareButton != sender)
             continue;
+        RepaintResults();
         if (TFormCompare* compare = Forms().Compare) {
             CollectHashes(compare->HashList());
             compare->CompareHash(type, row.Edit->text());
@@ -830,7 +1145,10 @@ QString TFormMain::FileExportText() const {
     return qs(dorvane::FileExportText(e));
 }
 
-void TFormMain::ActionExportToClipboardExecute() { QGuiApplication::clipboard()->setText(FileExportText()); }
+void TFormMain::ActionExportToClipboardExecute() {
+    RepaintResults(); // the boxes may still lag behind the last file by a repaint
+    QGuiApplication::clipboard()->setText(FileExportText());
+}
 
 void TFormMain::HashText(const std::string& bytes) {
     ClearDisplay();
@@ -856,18 +1174,21 @@ void TFormMain::AddMessage(int kind, const QString& text) {
     auto* item = new QListWidgetItem(qs(TimeStampedText(Now(), text.toStdString())));
     item->setData(kMessageKindRole, kind);
     ui->ListBox_Messages->addItem(item);
-    ui->ListBox_Messages->scrollToBottom();
     m_messagesState = MessagesStateOf(m_infoCount, m_warningCount, m_errorCount);
-    RepaintStatusIcons();
-    ShowMessagesArea(true, false);
+    // Scrolling, the icon and the area's height follow at the repaint: many
+    // messages in a row cost one layout, not one each.
+    TPendingDisplay& d = Pending();
+    d.Icons = true;
+    d.Messages = true;
+    DisplayChanged();
 }
 
 void TFormMain::AddMessageLine(const QString& text) {
     auto* item = new QListWidgetItem(text);
     item->setData(kMessageKindRole, static_cast<int>(mkDetail));
     ui->ListBox_Messages->addItem(item);
-    ui->ListBox_Messages->scrollToBottom();
-    ShowMessagesArea(true, false);
+    Pending().Messages = true;
+    DisplayChanged();
 }
 
 int TFormMain::CompactClientHeight() const {
@@ -938,11 +1259,18 @@ QString TFormMain::StatusPanelText(int panel) const {
     return m_statusPanels[static_cast<size_t>(panel)]->text();
 }
 
-void TFormMain::UpdateFileCounts() { m_statusPanels[2]->setText(qs(FileCountsText(m_log.Count(), FileQueue().Count()))); }
+void TFormMain::UpdateFileCounts() {
+    QLabel* panel = m_statusPanels[2];
+    panel->setText(qs(FileCountsText(m_log.Count(), FileQueue().Count())));
+    // Large counts widen the panel rather than being cut; it is never narrower than designed.
+    const int width =
+        std::max(kStatusPanelWidths[2], static_cast<TStatusPanel*>(panel)->WidthFor(panel->text()));
+    if (width != panel->width())
+        panel->setFixedWidth(width);
+}
 
 void TFormMain::RepaintStatusIcons() {
-    const bool busy = m_hashingThread && m_hashingThread->Busy();
-    const int worker = busy ? siWorkerBusy : siWorkerIdle;
+    const int worker = Working() ? siWorkerBusy : siWorkerIdle;
     const int messages = m_messagesState == 3 ? siMessagesError
                          : m_messagesState == 2 ? siMessagesWarning
                                                 : siMessagesNone;
@@ -1002,9 +1330,16 @@ void TFormMain::ActionClearLogExecute() {
     // The worker may still be filling the newest entry.
     if (m_hashingThread && m_hashingThread->Busy())
         return;
+    // Files already hashed but not yet taken into the log are cleared with it.
+    TakeWaitingNotices(std::numeric_limits<double>::infinity());
+    RepaintResults();
+    const bool large = m_log.Count() > 1000;
     if (Forms().LogViewer)
         Forms().LogViewer->ClearRows();
     m_log.Clear();
+    // The memory of a large log goes back to the system, not only to the heap.
+    if (large)
+        malloc_trim(0);
     UpdateFileCounts();
     SetStatusText(qs(sStatusLogCleared));
 }

@@ -8,13 +8,18 @@
 #include <QString>
 #include <QStringList>
 #include <array>
+#include <atomic>
 #include <memory>
+#include <mutex>
 #include <string>
+#include <vector>
 
 #include "core/digests.h"
 #include "core/functions.h"
 #include "core/hashingthread.h"
 #include "core/hashrecords.h"
+#include "core/noticequeue.h"
+#include "core/pathintake.h"
 
 class QAction;
 class QCheckBox;
@@ -60,13 +65,12 @@ enum TSmallImage : int {
     siSmallImageCount = 27,
 };
 
-/// Carries one worker notice into the window's event queue.
-class THashingNoticeEvent : public QEvent {
+/// Tells the window that worker notices or intake reports are waiting. One is
+/// posted per batch, not per notice: the window takes everything waiting.
+class TNoticesWaitingEvent : public QEvent {
 public:
     static constexpr QEvent::Type EventType = static_cast<QEvent::Type>(QEvent::User + 10);
-    explicit THashingNoticeEvent(dorvane::THashingNotice notice)
-        : QEvent(EventType), Notice(std::move(notice)) {}
-    dorvane::THashingNotice Notice;
+    TNoticesWaitingEvent() : QEvent(EventType) {}
 };
 
 /// The controls of one hash row.
@@ -96,8 +100,12 @@ public:
     void SetStatusText(const QString& text);
     QIcon SmallIcon(int index) const;
 
-    // Intake.
+    // Intake. Paths are bytes, as the system gives them; names that come from
+    // Qt as text are turned back into bytes with QFile::encodeName. Folders are
+    // walked by the intake's own thread, files queued in the order given.
+    void AddPath(const std::string& path);
     void AddPath(const QString& path);
+    void AddPaths(const std::vector<std::string>& paths);
     void AddPaths(const QStringList& paths);
     /// Takes the paths of the process's command line (see dorvane::PathArguments).
     void ProcessCommandLine();
@@ -105,12 +113,20 @@ public:
     void CheckCompareKeys(Qt::KeyboardModifiers modifiers);
     void CheckCompareKeys();
     /// Dropped files and folders, with the keys held at the drop.
+    void FormDropFiles(const std::vector<std::string>& fileNames, Qt::KeyboardModifiers modifiers);
     void FormDropFiles(const QStringList& fileNames, Qt::KeyboardModifiers modifiers);
     void HideIntroPanels();
 
     // Worker notices and job control.
+    /// Applies one notice to the log, the log viewer and the counts at once;
+    /// while a batch is being taken the widgets are repainted afterwards.
     void HandleWorkerEvent(const dorvane::THashingNotice& notice);
     dorvane::THashingThread* HashingThread() const { return m_hashingThread.get(); }
+    /// Where the worker's notices go (a fake worker in tests may post there too).
+    dorvane::INoticeSink* NoticeSink() const { return m_notices.get(); }
+    dorvane::TPathIntake* Intake() const { return m_intake.get(); }
+    /// The worker is hashing or the intake is still walking.
+    bool Working() const;
     void SetSelectedHashTypes(dorvane::THashTypes types);
     void SelectAllHashTypes(bool on);
     void UpdateWorkerHashTypes();
@@ -119,6 +135,8 @@ public:
 
     // Result panel.
     void ClearDisplay();
+    /// Shows the path of the file being hashed in the path box.
+    void ShowPath(const std::string& path);
     void ShowFileInfo(const dorvane::TFileInfo& info);
     void ShowHashes(const dorvane::THashList& hashes);
     void RecaseHashes(bool upper);
@@ -161,7 +179,37 @@ protected:
     QMenu* createPopupMenu() override { return nullptr; }
 
 private:
+    /// What the result panel and the status bar are to show at the next repaint.
+    struct TPendingDisplay {
+        bool Any = false;
+        bool Clear = false;
+        bool HasPath = false;
+        std::string Path;
+        bool HasInfo = false;
+        dorvane::TFileInfo Info;
+        dorvane::THashFilePtr Finished; // the file whose digests to show
+        bool HasProgress = false;
+        int Progress = -1;
+        bool HasStatus = false;
+        QString Status;
+        bool Counts = false;
+        bool Icons = false;
+        bool Messages = false; // lines were added: scroll to them and show the area
+    };
+
     void FormCreate();
+    void FitIntoScreen();
+    // Taking notices in batches and repainting at a bounded rate.
+    void RequestWake();
+    /// Applies the waiting notices for at most sliceSeconds; what is left is taken in the next round.
+    void TakeWaitingNotices(double sliceSeconds);
+    void HandleIntakeReport(const dorvane::TIntakeReport& report);
+    void IntakeStateChanged();
+    TPendingDisplay& Pending();
+    void DisplayChanged();
+    void ScheduleRepaint();
+    void RepaintResults();
+    void ReportFinished();
     void BuildHashRows();
     void BuildStatusBar();
     void BindActions();
@@ -190,8 +238,22 @@ private:
 
     std::unique_ptr<Ui::TFormMain> ui;
     dorvane::THashFileList m_log;
+    std::unique_ptr<dorvane::TNoticeQueue> m_notices;
     std::unique_ptr<dorvane::THashingThread> m_hashingThread;
-    std::unique_ptr<dorvane::INoticeSink> m_noticeSink;
+    std::unique_ptr<dorvane::TPathIntake> m_intake;
+    std::atomic<bool> m_wakePosted{false};
+    std::vector<dorvane::THashingNotice> m_taken; // taken from m_notices, applied from m_takenNext on
+    size_t m_takenNext = 0;
+    std::mutex m_reportLock;
+    std::vector<dorvane::TIntakeReport> m_reports; // from the intake's thread
+    bool m_intakeWasBusy = false;
+    bool m_finishedDeferred = false; // the worker went idle while the intake was still walking
+    bool m_inBatch = false;
+    TPendingDisplay m_pending;
+    QTimer* m_repaintTimer = nullptr;
+    double m_lastRepaint = 0; // seconds of a monotonic clock
+    std::string m_shownPath;  // bytes of the path shown in EditFile
+    QString m_shownPathText;  // and the text it was shown as
     std::array<THashRow, dorvane::htLast + 1> m_hashRows{};
     dorvane::TFileInfo m_currentFileInfo{};
     double m_lastSpeedTime = 0; // seconds of a monotonic clock

@@ -116,4 +116,17 @@ TEST(FolderWalkTest, UnreadableFoldersAreReportedAndSkipped) {
     EXPECT_EQ(errors, std::vector<std::string>{dir.file("closed") + ": Permission denied"});
 }
 
+TEST(FolderWalkTest, StopQueryEndsTheWalkAtOnce) {
+    TempDir dir;
+    for (const char* name : {"a", "b", "c", "s1/d", "s1/e", "s2/f"})
+        dir.write(name, "x");
+    std::vector<std::string> found;
+    int errors = 0;
+    WalkFolder(
+        dir.path().string(), [&](const std::string& f) { found.push_back(f); },
+        [&](const std::string&, const std::string&) { ++errors; }, [&] { return found.size() >= 2; });
+    EXPECT_EQ(found.size(), 2u);
+    EXPECT_EQ(errors, 0);
+}
+
 } // namespace

@@ -31,6 +31,27 @@ std::string readError(THashFile& record) {
 
 } // namespace
 
+// Values set in any order and replaced by longer, shorter and empty ones keep
+// every other value as it was.
+TEST(HashList, ReplacingAValueLeavesTheOthers) {
+    THashList list = listOf({{htSHA1, "5555"}, {htCRC32, "11"}, {htED2K, "aaaaaaaaaa"}, {htMD5, "444"}});
+    const struct {
+        THashType type;
+        const char* value;
+    } steps[] = {
+        {htMD5, "4444444444444444"}, {htCRC32, ""}, {htSHA1, "5"}, {htED2K, "a"}, {htMD2, "22"}, {htMD5, ""}};
+    std::string expected[htLast + 1] = {"", "11", "", "", "444", "5555", "", "", "", "", "aaaaaaaaaa"};
+    for (const auto& step : steps) {
+        list.SetValue(step.type, step.value);
+        expected[step.type] = step.value;
+        for (int t = htFirst; t <= htLast; ++t)
+            EXPECT_EQ(list.GetValue(t), expected[t]) << "type " << t << " after setting " << step.type;
+    }
+    EXPECT_EQ(list.Types(), (THashTypes{htCRC32, htMD2, htMD5, htSHA1, htED2K}));
+    EXPECT_EQ(list.FindType("5"), htSHA1);
+    EXPECT_EQ(list.FirstValue(), "");
+}
+
 TEST(HashList, PresenceFollowsSetValueAndClear) {
     THashList list;
     for (int t = htNone; t <= htLast; ++t) {

@@ -312,7 +312,8 @@ TEST(ShippedCatalogue, GermanIsComplete) {
     const char* const keys[] = {
         "fmain.sstatusfinished", "fmain.sstatuserror", "fmain.sstatuscancelled", "fmain.sstatusworking",
         "fmain.sstatuslogcleared", "fmain.sstatusmessagescleared", "fmain.serroroccurred", "fmain.shashcoppied",
-        "fmain.stexthashed", "fmain.sfilenotfound", "fmain.sfilecancelled", "fmain.shashesoffilesdontmatch",
+        "fmain.stexthashed", "fmain.sfilenotfound", "fmain.sfoldernotread", "fmain.sfilecancelled",
+        "fmain.shashesoffilesdontmatch",
         "fmain.slogfilesaved", "fmain.sfailedtosavelog", "fcompare.sautopastedfromclipboard",
         "fcomparefiles.snummatchedhashes", "fcomparefiles.smatchinghashes", "fcomparefiles.snotmatchinghashes",
         "fsavelog.shashtypeauto", "ufunctions.sspeedpersecbytes", "ufunctions.sspeedperseckb",

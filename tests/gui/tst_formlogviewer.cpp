@@ -1,18 +1,22 @@
-// The log viewer as a mirror of the log: rows, hash columns, re-casing, the
-// tab-separated export and its remembered location.
+// The log viewer as a mirror of the log: the table model's rows and cells,
+// hash columns, re-casing, the tab-separated export (button, Ctrl+C) and its
+// remembered location.
 
 #include <QApplication>
 #include <QClipboard>
 #include <QHeaderView>
+#include <QSignalSpy>
+#include <QTableView>
 #include <QToolButton>
-#include <QTreeWidget>
 #include <QtTest>
 #include <memory>
+#include <vector>
 
 #include "core/functions.h"
 #include "core/hashrecords.h"
 #include "core/settings.h"
 #include "formlogviewer.h"
+#include "logviewermodel.h"
 
 using namespace dorvane;
 
@@ -39,7 +43,7 @@ class TestFormLogViewer : public QObject {
 
 private:
     std::unique_ptr<TFormLogViewer> m_viewer;
-    QTreeWidget* m_list = nullptr;
+    QTableView* m_list = nullptr;
     std::unique_ptr<THashFile> m_a, m_b, m_c;
 
     void AddAll() {
@@ -52,7 +56,7 @@ private slots:
     void init() {
         Settings().Reset();
         m_viewer = std::make_unique<TFormLogViewer>();
-        m_list = m_viewer->findChild<QTreeWidget*>("ListView");
+        m_list = m_viewer->findChild<QTableView*>("ListView");
         QVERIFY(m_list);
         // SHA1 seen first, CRC32 later: columns still come in type order.
         m_a = Record("/data/a.iso", 1234567, {{htSHA1, "da39a3ee"}});
@@ -61,14 +65,25 @@ private slots:
     }
     void cleanup() { m_viewer.reset(); }
 
+    QAbstractItemModel* model() const { return m_list->model(); }
+    QString cell(int row, int column) const { return model()->index(row, column).data().toString(); }
+    void selectRow(int row) {
+        m_list->selectionModel()->select(model()->index(row, 0),
+                                         QItemSelectionModel::Select | QItemSelectionModel::Rows);
+    }
+
     void columnsFromTheLayoutAndTenHiddenHashColumns() {
-        QCOMPARE(m_list->columnCount(), 13);
+        QCOMPARE(model()->columnCount(), 13);
         const QStringList captions = {"#",   "File",   "Size",   "CRC32",     "MD2",       "MD4",  "MD5",
                                       "SHA1", "SHA256", "SHA512", "RipeMD128", "RipeMD160", "ED2K"};
         for (int c = 0; c < 13; ++c) {
-            QCOMPARE(m_list->headerItem()->text(c), captions[c]);
+            QCOMPARE(model()->headerData(c, Qt::Horizontal).toString(), captions[c]);
             QCOMPARE(m_list->isColumnHidden(c), c >= 3);
         }
+        // Hash columns carry fixed names: only the three window texts can be translated.
+        QVERIFY(!model()->setHeaderData(3, Qt::Horizontal, "Prüfsumme"));
+        QVERIFY(model()->setHeaderData(1, Qt::Horizontal, "Datei"));
+        QCOMPARE(model()->headerData(1, Qt::Horizontal).toString(), QString("Datei"));
         QCOMPARE(m_list->columnWidth(0), 30);
         QCOMPARE(m_list->columnWidth(1), 200);
         QCOMPARE(m_list->columnWidth(2), 80);
@@ -80,6 +95,8 @@ private slots:
         QCOMPARE(m_c->ViewerIndex, 2);
         m_viewer->UpdateFile(*m_a);
         m_viewer->UpdateFile(*m_b);
+        // Rows reach the table at the next flush (done by a timer while files arrive).
+        QTRY_COMPARE(model()->rowCount(), 3);
         const QString expected = "#\tFile\tSize\tCRC32\tSHA1\r\n"
                                  "1\t/data/a.iso\t1,234,567\t\tda39a3ee\r\n"
                                  "2\t/data/b.txt\t5\t0a0b0c0d\t5ba93c9d\r\n"
@@ -95,13 +112,13 @@ private slots:
                                                         "2\t/data/b.txt\t5\t0a0b0c0d\t5ba93c9d\r\n"
                                                         "3\t/data/cancelled.bin\t\t\t\r\n"));
         // Selected rows only, in display order whatever order they were selected in.
-        m_list->topLevelItem(2)->setSelected(true);
-        m_list->topLevelItem(1)->setSelected(true);
+        selectRow(2);
+        selectRow(1);
         QCOMPARE(m_viewer->ExportText(), QStringLiteral("2\t/data/b.txt\t5\t0a0b0c0d\t5ba93c9d\r\n"
                                                         "3\t/data/cancelled.bin\t\t\t\r\n"));
         Settings().LogViewerIncludeHeaderInExport = true;
         m_list->clearSelection();
-        m_list->topLevelItem(0)->setSelected(true);
+        selectRow(0);
         QCOMPARE(m_viewer->ExportText(), QStringLiteral("#\tFile\tSize\tCRC32\tSHA1\r\n1\t/data/a.iso\t\t\t\r\n"));
     }
 
@@ -136,7 +153,7 @@ private slots:
         AddAll();
         m_viewer->UpdateFile(*m_b);
         m_viewer->ClearRows();
-        QCOMPARE(m_list->topLevelItemCount(), 0);
+        QCOMPARE(model()->rowCount(), 0);
         auto d = Record("/data/d", 1000, {{htMD5, "ff"}});
         m_viewer->AddFile(*d);
         QCOMPARE(d->ViewerIndex, 0);
@@ -149,12 +166,73 @@ private slots:
                                                         "1\t/data/d\t1,000\t\tff\t\r\n"));
     }
 
-    void ctrlASelectsEveryRow() {
+    void ctrlASelectsEveryRowAndCtrlCCopiesTheSelectedRows() {
         AddAll();
+        m_viewer->UpdateFile(*m_b);
+        m_viewer->FlushRows();
         QTest::keyClick(m_list, Qt::Key_A);
-        QCOMPARE(m_list->selectedItems().size(), 0);
+        QCOMPARE(m_list->selectionModel()->selectedRows().size(), 0);
         QTest::keyClick(m_list, Qt::Key_A, Qt::ControlModifier);
-        QCOMPARE(m_list->selectedItems().size(), 3);
+        QCOMPARE(m_list->selectionModel()->selectedRows().size(), 3);
+
+        // Ctrl+C copies whole rows as the button does, not the current cell.
+        m_list->clearSelection();
+        m_list->setCurrentIndex(model()->index(1, 1));
+        selectRow(2);
+        QApplication::clipboard()->setText("previous");
+        QTest::keyClick(m_list, Qt::Key_C, Qt::ControlModifier);
+        const QString copied = QApplication::clipboard()->text();
+        QCOMPARE(copied, QStringLiteral("#\tFile\tSize\tCRC32\tSHA1\r\n"
+                                        "2\t/data/b.txt\t5\t0a0b0c0d\t5ba93c9d\r\n"
+                                        "3\t/data/cancelled.bin\t\t\t\r\n"));
+        QCOMPARE(copied, m_viewer->ExportText());
+    }
+
+    void cellsOfTheModel() {
+        AddAll();
+        m_viewer->UpdateFile(*m_a);
+        m_viewer->FlushRows();
+        QCOMPARE(model()->rowCount(), 3);
+        // A finished row: number, name, grouped size, its digest in its type's column.
+        QCOMPARE(cell(0, 0), QString("1"));
+        QCOMPARE(cell(0, 1), QString("/data/a.iso"));
+        QCOMPARE(cell(0, 2), QString("1,234,567"));
+        QCOMPARE(cell(0, TLogViewerModel::HashColumn(htSHA1)), QString("da39a3ee"));
+        QVERIFY(cell(0, TLogViewerModel::HashColumn(htCRC32)).isEmpty());
+        const auto alignment = model()->index(0, 2).data(Qt::TextAlignmentRole).value<Qt::Alignment>();
+        QVERIFY(alignment & Qt::AlignRight);
+        // A row whose finish was not reported shows its number and name only,
+        // although its record already holds size and digests.
+        QCOMPARE(cell(1, 0), QString("2"));
+        QCOMPARE(cell(1, 1), QString("/data/b.txt"));
+        QVERIFY(cell(1, 2).isEmpty());
+        QVERIFY(cell(1, TLogViewerModel::HashColumn(htCRC32)).isEmpty());
+        // Its finish arrives later: the row changes in place.
+        QSignalSpy changed(model(), &QAbstractItemModel::dataChanged);
+        m_viewer->UpdateFile(*m_b);
+        m_viewer->FlushRows();
+        QCOMPARE(changed.size(), 1);
+        QCOMPARE(cell(1, 2), QString("5"));
+        QCOMPARE(cell(1, TLogViewerModel::HashColumn(htCRC32)), QString("0a0b0c0d"));
+        QVERIFY(!m_list->isColumnHidden(TLogViewerModel::HashColumn(htCRC32)));
+        QVERIFY(m_list->isColumnHidden(TLogViewerModel::HashColumn(htMD5)));
+    }
+
+    void numberColumnFitsTheRowCount() {
+        const int narrow = m_list->columnWidth(0);
+        QCOMPARE(narrow, 30);
+        std::vector<std::unique_ptr<THashFile>> records;
+        for (int i = 0; i < 100000; ++i) {
+            records.push_back(std::make_unique<THashFile>("/f"));
+            m_viewer->AddFile(*records.back());
+        }
+        QCOMPARE(records.back()->ViewerIndex, 99999);
+        m_viewer->FlushRows();
+        QCOMPARE(model()->rowCount(), 100000);
+        QCOMPARE(cell(99999, 0), QString("100000"));
+        QVERIFY(m_list->columnWidth(0) > m_list->fontMetrics().horizontalAdvance("100000"));
+        m_viewer->ClearRows();
+        QCOMPARE(m_list->columnWidth(0), narrow);
     }
 
     void locationAfterMaximizeAndClose() {

@@ -19,7 +19,10 @@
 #include <QToolBar>
 #include <QToolButton>
 #include <QtTest>
+#include <fstream>
 #include <memory>
+#include <sys/stat.h>
+#include <thread>
 
 #include "core/digests.h"
 #include "core/languages.h"
@@ -39,7 +42,9 @@
 #include "formsavelog.h"
 #include "formsettings.h"
 #include "formtext.h"
+#include "logviewermodel.h"
 #include "startup.h"
+#include "support/deepfolder.h"
 #include "translator.h"
 
 using namespace dorvane;
@@ -67,6 +72,10 @@ private slots:
 
     void fileDroppedIsHashedAndShown();
     void errorNotice();
+    void noticeBurstFromAFakeWorkerLandsWhole();
+    void statusPanelClickActsOnce();
+    void namesThatAreNotUtf8();
+    void specialFilesAndUnreadableFolders();
     void hashTextAndRowButtons();
     void skipAndCancel();
     void closingWhileHashing();
@@ -209,7 +218,7 @@ void TestFormMain::errorNotice() {
     THashingNotice notice;
     notice.Kind = heError;
     notice.Text = "[EDigestError] Failed to read file properties";
-    QCoreApplication::postEvent(m_main, new THashingNoticeEvent(notice));
+    m_main->NoticeSink()->Post(notice);
     QTRY_COMPARE(m_main->StatusPanelText(5), QString("Error"));
 
     const QStringList lines = messageLines();
@@ -218,6 +227,165 @@ void TestFormMain::errorNotice() {
     QCOMPARE(lines[1], QString::fromStdString(notice.Text));
     QCOMPARE(m_main->MessagesState(), 3);
     QCOMPARE(m_main->findChild<QLabel*>("StatusPanel1")->property("ImageIndex").toInt(), int(siMessagesError));
+}
+
+void TestFormMain::noticeBurstFromAFakeWorkerLandsWhole() {
+    // Thousands of files' notices posted as fast as a thread can: every one
+    // is applied, in order, to the log, the log viewer and the counts; the
+    // widgets end on the last file's values.
+    constexpr int kFiles = 6000;
+    std::vector<THashFilePtr> records;
+    for (int i = 0; i < kFiles; ++i) {
+        auto record = std::make_shared<THashFile>("/burst/" + std::to_string(i));
+        TFileInfo info;
+        info.Size = i;
+        info.Valid = true;
+        record->SetFileInfo(info);
+        THashList hashes;
+        hashes.SetValue(htCRC32, QString::number(i, 16).rightJustified(8, '0').toStdString());
+        record->SetHashes(hashes);
+        records.push_back(record);
+    }
+    INoticeSink* sink = m_main->NoticeSink();
+    std::thread worker([&] {
+        auto post = [&](THashingEvent kind, int number = 0, const THashFilePtr& file = {},
+                        std::string text = {}) {
+            THashingNotice n;
+            n.Kind = kind;
+            n.Number = number;
+            n.File = file;
+            n.Text = std::move(text);
+            sink->Post(std::move(n));
+        };
+        post(heBusy);
+        for (int i = 0; i < kFiles; ++i) {
+            post(heFileStarted, 0, records[static_cast<size_t>(i)]);
+            post(heFileInfo, 0, records[static_cast<size_t>(i)]);
+            post(heProgress, 0);
+            post(heProgress, 100);
+            if (i % 1000 == 500)
+                post(heError, 0, {}, "[EReadError] failure " + std::to_string(i));
+            else
+                post(heFileFinished, 0, records[static_cast<size_t>(i)]);
+        }
+        post(heIdle);
+    });
+    worker.join();
+    records.clear(); // the log holds them now, or the notices still waiting do
+
+    QTRY_COMPARE_WITH_TIMEOUT(m_main->StatusPanelText(5), QString("Finished"), 30000);
+    QCOMPARE(m_main->Log().Count(), kFiles);
+    for (int i = 0; i < kFiles; ++i)
+        QCOMPARE(m_main->Log().Items(i)->FileName(), "/burst/" + std::to_string(i));
+    QCOMPARE(m_main->StatusPanelText(2), QString("6,000"));
+    QCOMPARE(m_main->StatusPanelText(4), QString("100%"));
+    QCOMPARE(edit("EditFile")->text(), QString("/burst/5999"));
+    QCOMPARE(edit("EditFileSize")->text(), QString::fromStdString(FormatSize(5999)));
+    QCOMPARE(edit("EditCRC32")->text(), QString("0000176f"));
+    // Every error became a message with its detail line, in order.
+    const QStringList lines = messageLines();
+    QCOMPARE(lines.size(), 12);
+    for (int k = 0; k < 6; ++k) {
+        QVERIFY(lines[2 * k].endsWith("] An error has occurred."));
+        QCOMPARE(lines[2 * k + 1], QString("[EReadError] failure %1").arg(k * 1000 + 500));
+    }
+    // The viewer has a row for each file, finished ones with their digests.
+    Forms().LogViewer->FlushRows();
+    QAbstractItemModel* rows = Forms().LogViewer->Model();
+    QCOMPARE(rows->rowCount(), kFiles);
+    QCOMPARE(rows->index(4321, 1).data().toString(), QString("/burst/4321"));
+    QCOMPARE(rows->index(4321, TLogViewerModel::HashColumn(htCRC32)).data().toString(), QString("000010e1"));
+    QVERIFY(rows->index(2500, TLogViewerModel::HashColumn(htCRC32)).data().toString().isEmpty());
+    QVERIFY(rows->index(2500, 2).data().toString().isEmpty());
+}
+
+void TestFormMain::statusPanelClickActsOnce() {
+    // A real click on the messages icon toggles the area once (the click
+    // passes through the panel and the bar, and the application filter).
+    const int compact = m_main->CompactClientHeight();
+    auto* messagesIcon = m_main->findChild<QLabel*>("StatusPanel1");
+    QTest::mouseClick(messagesIcon, Qt::LeftButton);
+    QCOMPARE(clientHeight(), compact + 80);
+    QTest::mouseClick(messagesIcon, Qt::LeftButton);
+    QCOMPARE(clientHeight(), compact);
+    // The counts panel opens the log viewer; the speed panel does nothing.
+    QTest::mouseClick(m_main->findChild<QLabel*>("StatusPanel3"), Qt::LeftButton);
+    QVERIFY(!Forms().LogViewer->isVisible());
+    QTest::mouseClick(m_main->findChild<QLabel*>("StatusPanel2"), Qt::LeftButton);
+    QVERIFY(Forms().LogViewer->isVisible());
+    Forms().LogViewer->hide();
+
+    // The last panel is wide enough for a row button's hint with its type name.
+    const QString hint = m_main->findChild<QToolButton*>("SB_CopyRMD160")->statusTip();
+    QCOMPARE(hint, QString("Copy to clipboard (RipeMD160)"));
+    auto* hintPanel = m_main->findChild<QLabel*>("StatusPanel5");
+    QVERIFY(hintPanel->width() > hintPanel->fontMetrics().horizontalAdvance(hint));
+    // ... and the window is wide enough for all six panels.
+    QVERIFY(hintPanel->mapTo(m_main, QPoint(hintPanel->width(), 0)).x() <= m_main->width());
+}
+
+void TestFormMain::namesThatAreNotUtf8() {
+    // A Latin-1 name on the command line: hashed under its own bytes, shown
+    // with a replacement character, and hashed again from the path box.
+    const std::string name = m_dir->path().toStdString() + "/caf\xe9.txt";
+    {
+        std::ofstream file(name, std::ios::binary);
+        file << "abc";
+    }
+    m_main->SetSelectedHashTypes({htCRC32});
+    SetCommandLine({"dorvane", name});
+    m_main->ProcessCommandLine();
+    waitIdle(1);
+    QCOMPARE(m_main->Log().Items(0)->FileName(), name);
+    QCOMPARE(edit("EditCRC32")->text(), QString(kAbcCrc32));
+    QVERIFY(edit("EditFile")->text().endsWith(QString("caf") + QChar(QChar::ReplacementCharacter) + ".txt"));
+    QTest::keyClick(edit("EditFile"), Qt::Key_Return);
+    waitIdle(2);
+    QCOMPARE(m_main->Log().Items(1)->FileName(), name);
+    QVERIFY(messageLines().isEmpty());
+
+    // Dropped: the name is taken from the URL's bytes, not from its text.
+    QMimeData data;
+    data.setUrls({QUrl::fromEncoded(QUrl::fromLocalFile(m_dir->path()).toEncoded() + "/caf%E9.txt")});
+    QDragEnterEvent enter(QPoint(50, 200), Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+    QCoreApplication::sendEvent(m_main, &enter);
+    QDropEvent drop(QPointF(50, 200), Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+    QCoreApplication::sendEvent(m_main, &drop);
+    QVERIFY(drop.isAccepted());
+    waitIdle(3);
+    QCOMPARE(m_main->Log().Items(2)->FileName(), name);
+    QVERIFY(messageLines().isEmpty());
+}
+
+void TestFormMain::specialFilesAndUnreadableFolders() {
+    // A pipe typed into the path box exists: it is refused as a folder walk
+    // refuses one, with its path, not reported as missing.
+    const QString fifo = m_dir->filePath("pipe");
+    QCOMPARE(::mkfifo(QFile::encodeName(fifo).constData(), 0600), 0);
+    m_main->SetSelectedHashTypes({htCRC32});
+    edit("EditFile")->setText(fifo);
+    QTest::keyClick(edit("EditFile"), Qt::Key_Return);
+    waitIdle(1);
+    QStringList lines = messageLines();
+    QCOMPARE(lines.size(), 2);
+    QVERIFY(lines[0].endsWith("] An error has occurred."));
+    QVERIFY(lines[1].contains(fifo));
+    QVERIFY(lines[1].contains("not a regular file", Qt::CaseInsensitive));
+    action("ActionClearMessages")->trigger();
+
+    // A folder below the one added that cannot be listed: a warning with the
+    // folder and the system's reason; the files around it are hashed.
+    const QString file = writeFile("tree/a.txt", "abc");
+    dorvane::test::TooDeepChain chain(m_dir->filePath("tree").toStdString(), 24);
+    m_main->AddPaths({m_dir->filePath("tree")});
+    waitIdle(2);
+    QTRY_COMPARE(messageLines().size(), 3);
+    lines = messageLines();
+    QVERIFY(lines[0].endsWith("] Unable to read folder"));
+    QCOMPARE(lines[1], QString::fromStdString(chain.FirstUnlistable()));
+    QCOMPARE(lines[2], QString("File name too long"));
+    QCOMPARE(m_main->Log().Items(1)->FileName(), file.toStdString());
+    QCOMPARE(m_main->MessagesState(), 2);
 }
 
 void TestFormMain::hashTextAndRowButtons() {
@@ -233,6 +401,9 @@ void TestFormMain::hashTextAndRowButtons() {
     m_main->findChild<QToolButton*>("SB_CopyMD5")->click();
     QCOMPARE(QGuiApplication::clipboard()->text(), QString(kAbcMd5));
     QCOMPARE(m_main->StatusPanelText(5), QString("MD5 copied"));
+    // The box keeps no highlight and shows the digest from its start.
+    QVERIFY(!edit("EditMD5")->hasSelectedText());
+    QCOMPARE(edit("EditMD5")->cursorPosition(), 0);
     // An empty box copies nothing.
     m_main->findChild<QToolButton*>("SB_CopyMD4")->click();
     QCOMPARE(QGuiApplication::clipboard()->text(), QString(kAbcMd5));
@@ -380,6 +551,7 @@ void TestFormMain::messagesAreaAndCounts() {
 
     // A missing path: a warning and the path exactly as given; the window grows by 80.
     m_main->AddPaths({m_dir->filePath("missing"), "  "});
+    QTRY_COMPARE(messageLines().size(), 4);
     QCOMPARE(clientHeight(), compact + 80);
     QVERIFY(m_main->MessagesAreaVisible());
     QStringList lines = messageLines();
@@ -416,11 +588,12 @@ void TestFormMain::messagesAreaAndCounts() {
     QCOMPARE(m_main->StatusPanelText(5), QString("Messages cleared"));
 
     // Maximized, a new warning is listed but the window keeps its size.
+    const QSize normal = m_main->size();
     m_main->showMaximized();
-    QTRY_VERIFY(m_main->isMaximized());
+    QTRY_VERIFY(m_main->isMaximized() && m_main->size() != normal);
     const QSize maximized = m_main->size();
     m_main->AddPath(m_dir->filePath("missing"));
-    QCOMPARE(messageLines().size(), 2);
+    QTRY_COMPARE(messageLines().size(), 2);
     QCOMPARE(m_main->size(), maximized);
     m_main->showNormal();
 

@@ -141,6 +141,24 @@ private slots:
         QCOMPARE(MemoText(), QStringLiteral("abc"));
     }
 
+    void tabMovesTheFocusInsteadOfTyping() {
+        m_form->show();
+        QVERIFY(QTest::qWaitForWindowExposed(m_form));
+        // Shown again after an earlier test, the window may still be the
+        // platform's focus window without the widgets knowing it is active.
+        QApplication::setActiveWindow(m_form);
+        m_memo->setPlainText("abc");
+        m_memo->setFocus();
+        QVERIFY(m_memo->hasFocus());
+        QTest::keyClick(m_memo, Qt::Key_Tab);
+        QCOMPARE(MemoText(), QStringLiteral("abc"));
+        QVERIFY(!m_memo->hasFocus());
+        QCOMPARE(QApplication::focusWidget(), m_form->findChild<QPushButton*>("BitBtnHash"));
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab, Qt::ShiftModifier);
+        QVERIFY(m_memo->hasFocus());
+        QCOMPARE(MemoText(), QStringLiteral("abc"));
+    }
+
     void encodingChangeRehashesOnlyWhenVisible() {
         m_memo->setPlainText(QString::fromUtf8("\xC3\xA9"));
         Radio("RB_EncodingUnicode")->setChecked(true);
