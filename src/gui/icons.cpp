@@ -5,7 +5,6 @@
 #include <QPainterPath>
 #include <QPixmap>
 
-#include "formmain.h"
 
 namespace {
 
@@ -387,12 +386,44 @@ public:
     QIconEngine* clone() const override { return new TApplicationIconEngine(); }
 };
 
+QPixmap newPixmap(int side, qreal ratio) {
+    QPixmap pixmap(QSize(side, side) * ratio);
+    pixmap.setDevicePixelRatio(ratio);
+    pixmap.fill(Qt::transparent);
+    return pixmap;
+}
+
 } // namespace
 
-QIcon ProgramIcon(int index) {
+QIcon SmallImage(int index) {
     if (index < 0 || index >= siSmallImageCount)
         return {};
     return QIcon(new TPictureEngine(index));
 }
 
 QIcon ApplicationIcon() { return QIcon(new TApplicationIconEngine()); }
+
+QPixmap MatchSignPixmap(bool good, int side, qreal devicePixelRatio) {
+    QPixmap pixmap = newPixmap(side, devicePixelRatio);
+    QPainter painter(&pixmap);
+    painter.setRenderHint(QPainter::Antialiasing);
+    painter.scale(side / 48.0, side / 48.0);
+    painter.setPen(QPen(good ? QColor(0x1d, 0x6b, 0x26) : QColor(0x8f, 0x21, 0x18), 2));
+    painter.setBrush(good ? QColor(0x2e, 0x9d, 0x3a) : QColor(0xd3, 0x3a, 0x2c));
+    painter.drawEllipse(QRectF(3, 3, 42, 42));
+    QPen mark(Qt::white, 5, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin);
+    painter.setPen(mark);
+    painter.setBrush(Qt::NoBrush);
+    if (good) {
+        QPainterPath tick;
+        tick.moveTo(13, 25);
+        tick.lineTo(21, 33);
+        tick.lineTo(36, 16);
+        painter.drawPath(tick);
+    } else {
+        painter.drawLine(QPointF(16, 16), QPointF(32, 32));
+        painter.drawLine(QPointF(32, 16), QPointF(16, 32));
+    }
+    return pixmap;
+}
+
