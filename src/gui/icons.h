@@ -1,6 +1,8 @@
 #pragma once
-// The program's pictures: the small image list of the windows' commands and
-// status icons, the program icon and the match signs of the compare windows.
+// The program's pictures, our own SVG files in the resources (icons.qrc): the
+// small image list of the commands and status icons (drawn on a 16 px grid,
+// the tool bar's again on a 32 px grid), the program icon and the match signs
+// of the compare windows. They stay sharp at every screen scale.
 
 #include <QIcon>
 #include <QPixmap>
