@@ -15,9 +15,9 @@ using dorvane::test::TCheckFixture;
 
 namespace {
 
-const std::string kMd5Abc = "900150983cd24fb0d6963f7d28e17f72";
-const std::string kMd5Abd = "4911e516e5aa21d327512e0c8b197616";
-const std::string kSha1Abc = "a9993e364706816aba3e25717850c26c9cd0d89d";
+const std::string kMd5Abc(test::kMd5Abc);
+const std::string kMd5Abd(test::kMd5Abd);
+const std::string kSha1Abc(test::kSha1Abc);
 
 using TCells = std::array<std::string, vcColumnCount>;
 

@@ -11,18 +11,20 @@
 namespace dorvane::test {
 
 TCheckFixture::TCheckFixture() {
-    const std::string md5Abc = "900150983cd24fb0d6963f7d28e17f72";
+    const std::string md5(kMd5Abc);
     Dir.write("good.txt", "abc");
     Dir.write("changed.txt", "abd");
     Dir.write("line\nbreak.txt", "abc");
     std::filesystem::create_directory(Dir.path() / "folder.txt");
-    CheckFile = Dir.write("check.md5", md5Abc + "  good.txt\n" +        //
-                                           md5Abc + "  changed.txt\n" + //
-                                           "not a checksum line\n" +    //
-                                           md5Abc + "  gone.txt\n" +    //
-                                           "SHA1 (good.txt) = a9993e364706816aba3e25717850c26c9cd0d89d\n" +
-                                           "\\" + md5Abc + "  line\\nbreak.txt\n" + //
-                                           md5Abc + "  folder.txt\n");
+    std::string lines;
+    lines += md5 + "  good.txt\n";
+    lines += md5 + "  changed.txt\n";
+    lines += "not a checksum line\n";
+    lines += md5 + "  gone.txt\n";
+    lines += "SHA1 (good.txt) = " + std::string(kSha1Abc) + "\n";
+    lines += "\\" + md5 + "  line\\nbreak.txt\n";
+    lines += md5 + "  folder.txt\n";
+    CheckFile = Dir.write("check.md5", lines);
     Plan.Add(ReadCheckFile(CheckFile));
 }
 

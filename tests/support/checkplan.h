@@ -4,11 +4,17 @@
 
 #include <cstddef>
 #include <string>
+#include <string_view>
 
 #include "core/checkfile.h"
 #include "support/tempdir.h"
 
 namespace dorvane::test {
+
+/// Digests of the fixture's files: "abc" (good.txt, "line\nbreak.txt") and "abd" (changed.txt).
+inline constexpr std::string_view kMd5Abc = "900150983cd24fb0d6963f7d28e17f72";
+inline constexpr std::string_view kMd5Abd = "4911e516e5aa21d327512e0c8b197616";
+inline constexpr std::string_view kSha1Abc = "a9993e364706816aba3e25717850c26c9cd0d89d";
 
 /// A folder with the check file "check.md5", read into Plan with nothing settled yet. Its lines, in
 /// entry order: good.txt (MD5, matches), changed.txt (MD5, the file changed since), gone.txt (MD5,
