@@ -98,9 +98,6 @@ TFormVerify::TFormVerify(QWidget* parent) : QWidget(parent), ui(std::make_unique
     ui->BB_Skip->setIcon(ProgramIcon(siSkip));
     ui->BB_Cancel->setIcon(ProgramIcon(siCancel));
     QPlainTextEdit* messages = ui->Memo_Messages;
-    const int frame =
-        2 * messages->frameWidth() + 2 * static_cast<int>(messages->document()->documentMargin());
-    messages->setFixedHeight(kMessageLines * messages->fontMetrics().lineSpacing() + frame);
     QPalette warning = messages->palette();
     warning.setColor(QPalette::Text, QColor(0x8f, 0x21, 0x18));
     messages->setPalette(warning);
@@ -144,8 +141,17 @@ void TFormVerify::BeginCheck(const TCheckPlan* plan) {
 }
 
 void TFormVerify::ShowCheckFileError(const QString& message) {
-    ui->Memo_Messages->appendPlainText(message);
-    ui->Memo_Messages->show();
+    QPlainTextEdit* messages = ui->Memo_Messages;
+    messages->appendPlainText(message);
+    // As high as its lines, up to a few; more scroll.
+    const int lines = std::min(messages->blockCount(), kMessageLines);
+    const QMargins margins = messages->contentsMargins();
+    const int frame = margins.top() + margins.bottom() + 2 * messages->frameWidth() +
+                      2 * static_cast<int>(messages->document()->documentMargin()) + 2;
+    messages->setFixedHeight(lines * messages->fontMetrics().lineSpacing() + frame);
+    messages->setVerticalScrollBarPolicy(messages->blockCount() > kMessageLines ? Qt::ScrollBarAsNeeded
+                                                                                : Qt::ScrollBarAlwaysOff);
+    messages->show();
 }
 
 void TFormVerify::SetCurrentItem(size_t item) {
