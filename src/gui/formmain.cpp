@@ -47,6 +47,7 @@
 #include "formtext.h"
 #include "icons.h"
 #include "languagemenu.h"
+#include "localpaths.h"
 #include "locationtracker.h"
 #include "translator.h"
 #include "ui_formmain.h"
@@ -556,35 +557,13 @@ bool TFormMain::eventFilter(QObject* watched, QEvent* e) {
 }
 
 void TFormMain::dragEnterEvent(QDragEnterEvent* e) {
-    const QMimeData* data = e->mimeData();
-    if (data && data->hasUrls()) {
-        for (const QUrl& url : data->urls()) {
-            if (url.isLocalFile()) {
-                e->acceptProposedAction();
-                return;
-            }
-        }
-    }
+    if (HasLocalFiles(e->mimeData()))
+        e->acceptProposedAction();
 }
-
-namespace {
-
-// The dropped name as the file system spells it: taken from the encoded URL,
-// because a name that is not valid UTF-8 does not survive as text.
-std::string localPathBytes(const QUrl& url) {
-    std::string path = QByteArray::fromPercentEncoding(url.path(QUrl::FullyEncoded).toLatin1()).toStdString();
-    if (!url.host().isEmpty() && url.host() != QLatin1String("localhost"))
-        path = "//" + url.host(QUrl::FullyEncoded).toStdString() + path;
-    return path;
-}
-
-} // namespace
 
 void TFormMain::dropEvent(QDropEvent* e) {
-    std::vector<std::string> names;
-    for (const QUrl& url : e->mimeData()->urls())
-        if (url.isLocalFile())
-            names.push_back(localPathBytes(url));
+    // The names as the file system spells them, also those that are not valid UTF-8.
+    const std::vector<std::string> names = LocalPathsOf(e->mimeData());
     if (names.empty())
         return;
     e->acceptProposedAction();
@@ -626,16 +605,6 @@ void TFormMain::HideIntroPanels() {
     }
 }
 
-namespace {
-std::vector<std::string> pathBytes(const QStringList& paths) {
-    std::vector<std::string> bytes;
-    bytes.reserve(static_cast<size_t>(paths.size()));
-    for (const QString& path : paths)
-        bytes.push_back(QFile::encodeName(path).toStdString());
-    return bytes;
-}
-} // namespace
-
 void TFormMain::AddPath(const std::string& path) {
     HideIntroPanels();
     // Files, folders, missing paths: all in order on the intake's thread, which
@@ -658,7 +627,7 @@ void TFormMain::AddPaths(const std::vector<std::string>& paths) {
 }
 
 void TFormMain::AddPaths(const QStringList& paths) {
-    AddPaths(pathBytes(paths));
+    AddPaths(PathBytes(paths));
 }
 
 void TFormMain::ProcessCommandLine() {
@@ -681,7 +650,7 @@ void TFormMain::FormDropFiles(const std::vector<std::string>& fileNames, Qt::Key
 }
 
 void TFormMain::FormDropFiles(const QStringList& fileNames, Qt::KeyboardModifiers modifiers) {
-    FormDropFiles(pathBytes(fileNames), modifiers);
+    FormDropFiles(PathBytes(fileNames), modifiers);
 }
 
 void TFormMain::ActionAddFilesExecute() {

@@ -11,3 +11,6 @@ QPixmap MatchSignPixmap(bool good, int side, qreal devicePixelRatio);
 /// Fallback pictures when the main window's image list is not there.
 QIcon HashTextIcon();
 QIcon CopyIcon();
+/// The sign of a check line's status (TCheckStatus): a green tick (OK), a red cross (FAILED), an
+/// orange question mark (MISSING), an amber warning triangle (ERROR), a grey clock (waiting).
+QIcon CheckStatusIcon(int status);

@@ -118,6 +118,7 @@ private slots:
         QTest::newRow("main window location") << "CB_RememberLocationMainWindow" << 3;
         QTest::newRow("log viewer location") << "CB_RememberLocationLogViewer" << 4;
         QTest::newRow("export header") << "CB_IncludeHeaderInLogViewerExport" << 5;
+        QTest::newRow("verification window location") << "CB_RememberLocationVerify" << 6;
     }
     void eachBoxEditsItsSetting() {
         QFETCH(QString, box);
@@ -130,6 +131,7 @@ private slots:
             [&] { return s.MainFormLocation.Remember(); },
             [&] { return s.LogViewerLocation.Remember(); },
             [&] { return s.LogViewerIncludeHeaderInExport; },
+            [&] { return s.VerifyLocation.Remember(); },
         };
         const std::function<void(bool)> set[] = {
             [&](bool v) { s.StayOnTop = v; },
@@ -138,6 +140,7 @@ private slots:
             [&](bool v) { s.MainFormLocation.SetRemember(v); },
             [&](bool v) { s.LogViewerLocation.SetRemember(v); },
             [&](bool v) { s.LogViewerIncludeHeaderInExport = v; },
+            [&](bool v) { s.VerifyLocation.SetRemember(v); },
         };
         for (bool value : {true, false}) {
             set[field](value);
