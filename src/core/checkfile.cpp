@@ -6,6 +6,7 @@
 #include <system_error>
 #include <unistd.h>
 
+#include "core/filedescriptor.h"
 #include "core/textutil.h"
 
 namespace dorvane {
@@ -246,17 +247,6 @@ private:
     int m_line = 0;
 };
 
-class TFdCloser {
-public:
-    explicit TFdCloser(int fd) : m_fd(fd) {}
-    ~TFdCloser() { ::close(m_fd); }
-    TFdCloser(const TFdCloser&) = delete;
-    TFdCloser& operator=(const TFdCloser&) = delete;
-
-private:
-    int m_fd;
-};
-
 TCheckFile readDescriptor(int fd, const std::string& checkFileName) {
     TCheckReader reader(checkFileName);
     std::string buffer(65536, '\0');
@@ -439,11 +429,10 @@ TCheckFile ReadCheckFile(const std::string& checkFileName) {
     // A name cut short at a zero byte would open some other file.
     if (checkFileName.find('\0') != std::string::npos)
         throw std::system_error(EINVAL, std::generic_category(), checkFileName);
-    const int fd = ::open(checkFileName.c_str(), O_RDONLY | O_CLOEXEC);
-    if (fd < 0)
+    const TFileDescriptor fd(::open(checkFileName.c_str(), O_RDONLY | O_CLOEXEC));
+    if (!fd.Valid())
         throw std::system_error(errno, std::generic_category(), checkFileName);
-    TFdCloser closer(fd);
-    return readDescriptor(fd, checkFileName);
+    return readDescriptor(fd.Get(), checkFileName);
 }
 
 std::string CheckStatusText(TCheckStatus status) {

@@ -10,6 +10,7 @@
 #include <new>
 #include <stdexcept>
 
+#include "core/filedescriptor.h"
 #include "core/verificationfile.h"
 
 namespace dorvane {
@@ -44,21 +45,6 @@ const char* exceptionClassName(const std::exception& e) {
         return "EOutOfMemory";
     return "Exception";
 }
-
-class FileHandle {
-public:
-    explicit FileHandle(int fd) : m_fd(fd) {}
-    ~FileHandle() {
-        if (m_fd >= 0)
-            ::close(m_fd);
-    }
-    FileHandle(const FileHandle&) = delete;
-    FileHandle& operator=(const FileHandle&) = delete;
-    int get() const { return m_fd; }
-
-private:
-    int m_fd;
-};
 
 [[noreturn]] void raiseReadError(const std::string& path, int error) {
     throw EReadError("Unable to read file \"" + path + "\": " + std::strerror(error));
@@ -235,13 +221,13 @@ std::string THashingThread::HashFile(THashFile& record) {
         throw EFOpenError("Unable to open file \"" + path + "\": Not a regular file");
     // O_NONBLOCK keeps a pipe put in the file's place since the lookup from
     // hanging the worker; for a regular file it has no effect.
-    FileHandle file(::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC));
-    if (file.get() < 0)
+    TFileDescriptor file(::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC));
+    if (file.Get() < 0)
         throw EFOpenError("Unable to open file \"" + path + "\": " + std::strerror(errno));
     const int64_t sizeAtStart = info.Size;
     // Read-ahead only pays for files of more than one piece.
     if (sizeAtStart > static_cast<int64_t>(BufferSize))
-        ::posix_fadvise(file.get(), 0, 0, POSIX_FADV_SEQUENTIAL);
+        ::posix_fadvise(file.Get(), 0, 0, POSIX_FADV_SEQUENTIAL);
 
     Notify(heProgress, 0);
     m_digests.Init(m_fileTypes ? *m_fileTypes : THashTypes(HashTypes.load()));
@@ -263,7 +249,7 @@ std::string THashingThread::HashFile(THashFile& record) {
             want = static_cast<size_t>(std::min<int64_t>(BufferSize, expected - done + 1));
         size_t got = 0;
         while (got < want) {
-            const ssize_t n = ::read(file.get(), buffer + got, want - got);
+            const ssize_t n = ::read(file.Get(), buffer + got, want - got);
             if (n > 0) {
                 got += static_cast<size_t>(n);
                 if (got < want && done + static_cast<int64_t>(got) == expected) {
@@ -286,7 +272,7 @@ std::string THashingThread::HashFile(THashFile& record) {
             // At or past the size known and not at the end: measure against
             // the size the file has now.
             struct stat now {};
-            if (::fstat(file.get(), &now) == 0 && now.st_size > expected)
+            if (::fstat(file.Get(), &now) == 0 && now.st_size > expected)
                 expected = now.st_size;
         }
         // Still past it (a file of no reported size, or one being appended to):
@@ -309,7 +295,7 @@ std::string THashingThread::HashFile(THashFile& record) {
     if (done == sizeAtStart)
         return {};
     struct stat atEnd {};
-    if (::fstat(file.get(), &atEnd) != 0 || atEnd.st_size == sizeAtStart)
+    if (::fstat(file.Get(), &atEnd) != 0 || atEnd.st_size == sizeAtStart)
         return {};
     return FormatMessage(sFileSizeChanged.text(), {path, InsertThousandSeparators(',', sizeAtStart),
                                                    InsertThousandSeparators(',', done)});
