@@ -11,13 +11,13 @@
 #include <cstdio>
 #include <cstdlib>
 #include <fcntl.h>
-#include <iconv.h>
 #include <limits>
 #include <mutex>
 #include <optional>
 #include <sys/stat.h>
 #include <system_error>
 
+#include "core/charsetconverter.h"
 #include "version_config.h"
 
 namespace dorvane {
@@ -369,68 +369,15 @@ size_t utf8SequenceLength(unsigned char lead) {
     return 1;
 }
 
-class TIconv {
-public:
-    TIconv(const char* to, const char* from) : m_cd(iconv_open(to, from)) {}
-    ~TIconv() {
-        if (valid())
-            iconv_close(m_cd);
-    }
-    TIconv(const TIconv&) = delete;
-    TIconv& operator=(const TIconv&) = delete;
-    bool valid() const { return m_cd != reinterpret_cast<iconv_t>(-1); }
-
-    // Converts input; at a sequence the target cannot hold, appends
-    // substitute and skips skipLength(byte) input bytes. glibc's //TRANSLIT
-    // would guess look-alikes instead, which is not what gets hashed elsewhere.
-    std::string convert(std::string_view input, std::string_view substitute, size_t (*skipLength)(unsigned char)) {
-        std::string out;
-        char buf[256];
-        char* in = const_cast<char*>(input.data());
-        size_t inLeft = input.size();
-        bool flushing = false;
-        for (;;) {
-            char* o = buf;
-            size_t oLeft = sizeof buf;
-            // A final call with no input flushes encoders that hold state.
-            const size_t rc =
-                flushing ? iconv(m_cd, nullptr, nullptr, &o, &oLeft) : iconv(m_cd, &in, &inLeft, &o, &oLeft);
-            const int err = errno;
-            out.append(buf, static_cast<size_t>(o - buf));
-            if (rc != static_cast<size_t>(-1)) {
-                if (flushing)
-                    break;
-                flushing = true;
-                continue;
-            }
-            if (err == E2BIG)
-                continue;
-            if (flushing || inLeft == 0)
-                break;
-            // EILSEQ: not representable (or malformed); EINVAL: cut-off sequence at the end.
-            out += substitute;
-            const size_t skip = std::min(inLeft, skipLength(static_cast<unsigned char>(*in)));
-            in += skip;
-            inLeft -= skip;
-        }
-        return out;
-    }
-
-private:
-    iconv_t m_cd;
-};
-
-size_t oneByte(unsigned char) { return 1; }
-
 std::atomic<int> g_ansiCodePage{0};
 
 std::string codePageName(int codePage) { return "CP" + std::to_string(codePage); }
 
 // UTF-8 (already well formed) to the code page; characters it lacks become "?".
 std::string utf8ToAnsi(const std::string& utf8, int codePage) {
-    TIconv cv(codePageName(codePage).c_str(), "UTF-8");
-    if (cv.valid())
-        return cv.convert(utf8, "?", utf8SequenceLength);
+    TCharsetConverter cv(codePageName(codePage).c_str(), "UTF-8");
+    if (cv.Valid())
+        return cv.Convert(utf8, "?", utf8SequenceLength);
     // Without a converter only ASCII is certain to be right.
     std::string out;
     for (char32_t cp : decodeUtf8(utf8))
@@ -439,9 +386,9 @@ std::string utf8ToAnsi(const std::string& utf8, int codePage) {
 }
 
 std::string ansiToUtf8(const std::string& ansi, int codePage) {
-    TIconv cv("UTF-8", codePageName(codePage).c_str());
-    if (cv.valid())
-        return cv.convert(ansi, "\xEF\xBF\xBD", oneByte);
+    TCharsetConverter cv("UTF-8", codePageName(codePage).c_str());
+    if (cv.Valid())
+        return cv.Convert(ansi, "\xEF\xBF\xBD");
     std::string out;
     for (char c : ansi)
         AppendUtf8(out, static_cast<unsigned char>(c) < 0x80 ? static_cast<char32_t>(c) : kReplacement);
