@@ -4,12 +4,11 @@
 
 #include <algorithm>
 #include <cerrno>
-#include <chrono>
 #include <cstring>
 #include <ostream>
 #include <system_error>
-#include <thread>
 
+#include "cli/noticepump.h"
 #include "core/checkfile.h"
 #include "core/hashingthread.h"
 #include "core/noticequeue.h"
@@ -17,9 +16,6 @@
 namespace dorvane::cli {
 
 namespace {
-
-// How long the results wait to be taken in batches; short beside anything a reader notices.
-constexpr std::chrono::milliseconds kGather{2};
 
 // "WARNING: 1 line is improperly formatted", "WARNING: 3 lines are improperly formatted".
 std::string warning(size_t count, const char* one, const char* many) {
@@ -94,23 +90,14 @@ private:
         for (const TCheckItem& item : m_plan.Items())
             queue.Push(item.Path, item.Types);
 
-        std::vector<THashingNotice> batch;
-        while (m_ended < m_plan.Items().size()) {
-            batch.clear();
-            notices.WaitAndTakeAll(batch, std::chrono::milliseconds(200));
-            for (const THashingNotice& notice : batch)
-                handle(notice);
-            printReady();
-            // The notices of the next files gather meanwhile. Waking for each one
-            // as it comes would cost more than the hashing of a small file.
-            if (m_ended < m_plan.Items().size())
-                std::this_thread::sleep_for(kGather);
-        }
+        PumpNotices(
+            notices, [this] { return m_ended >= m_plan.Items().size(); },
+            [this](const THashingNotice& notice) { handle(notice); }, [this] { printReady(); });
         // A notice the worker still posts about the last file (a warning after
         // its digests) is reported before the worker goes.
         worker.Terminate();
         worker.WaitFor();
-        batch.clear();
+        std::vector<THashingNotice> batch;
         notices.TakeAll(batch);
         for (const THashingNotice& notice : batch)
             handle(notice);

@@ -18,6 +18,7 @@
 #include <vector>
 
 #include "cli/check.h"
+#include "cli/noticepump.h"
 #include "core/digests.h"
 #include "core/exporttext.h"
 #include "core/folderwalk.h"
@@ -432,7 +433,6 @@ int run(const Options& o) {
         int queued = 0;
         int started = 0;
         bool idle = false;
-        std::vector<THashingNotice> batch;
         auto handle = [&](THashingNotice& n) {
             switch (n.Kind) {
             case heFileStarted:
@@ -461,17 +461,7 @@ int run(const Options& o) {
                 break;
             }
         };
-        // Takes the notices that have arrived, waiting up to the timeout for the
-        // first. After a batch the next one is given a moment to gather: waking
-        // for every notice of files that take microseconds each would cost more
-        // than hashing them.
-        auto pump = [&](std::chrono::milliseconds timeout) {
-            batch.clear();
-            if (notices.WaitAndTakeAll(batch, timeout) > 0)
-                std::this_thread::sleep_for(std::chrono::milliseconds(2));
-            for (THashingNotice& n : batch)
-                handle(n);
-            batch.clear(); // the records go as soon as their lines are written
+        auto afterBatch = [&] {
             progress.refresh(worker.TotalBytes());
             // A full disk stops the run instead of hashing on for nothing.
             if (!out)
@@ -485,8 +475,8 @@ int run(const Options& o) {
             queue.Push(path);
             ++queued;
             if (queued % 256 == 0)
-                while (queue.Count() > kAhead)
-                    pump(std::chrono::milliseconds(100));
+                PumpNotices(
+                    notices, [&] { return queue.Count() <= kAhead; }, handle, afterBatch);
         };
 
         for (const std::string& given : o.Paths) {
@@ -510,8 +500,8 @@ int run(const Options& o) {
                 push(path);
             }
         }
-        while (started < queued || (queued > 0 && !idle))
-            pump(std::chrono::milliseconds(100));
+        PumpNotices(
+            notices, [&] { return started >= queued && (queued == 0 || idle); }, handle, afterBatch);
         progress.erase();
         worker.DetachWindow();
         worker.Terminate();
