@@ -217,11 +217,14 @@ struct TStatResult {
     std::optional<int64_t> Born;
 };
 
-// stat of the path itself (follow = false) or of what it points to. False when it cannot be reached.
-bool statPath(const char* path, bool follow, TStatResult& r) {
+// stat of path relative to the folder dirfd (AT_FDCWD: the current folder), with the flags of
+// statx: AT_SYMLINK_NOFOLLOW for a link itself, AT_EMPTY_PATH with "" for dirfd's own file.
+// False when it cannot be reached.
+bool statAt(int dirfd, const char* path, int flags, TStatResult& r) {
     struct statx sx {};
-    const int flags = AT_STATX_SYNC_AS_STAT | (follow ? 0 : AT_SYMLINK_NOFOLLOW);
-    if (statx(AT_FDCWD, path, flags, STATX_TYPE | STATX_MODE | STATX_SIZE | STATX_MTIME | STATX_BTIME, &sx) == 0) {
+    flags |= AT_STATX_SYNC_AS_STAT;
+    if (statx(dirfd, path, flags, STATX_TYPE | STATX_MODE | STATX_SIZE | STATX_MTIME | STATX_BTIME, &sx) ==
+        0) {
         r.Mode = sx.stx_mode;
         r.Size = static_cast<int64_t>(sx.stx_size);
         r.Modified = sx.stx_mtime.tv_sec;
@@ -234,12 +237,36 @@ bool statPath(const char* path, bool follow, TStatResult& r) {
         return false;
     // Kernels or sandboxes without statx: no birth time.
     struct stat st {};
-    if ((follow ? ::stat(path, &st) : ::lstat(path, &st)) != 0)
+    if (::fstatat(dirfd, path, &st, flags & (AT_SYMLINK_NOFOLLOW | AT_EMPTY_PATH)) != 0)
         return false;
     r.Mode = st.st_mode;
     r.Size = static_cast<int64_t>(st.st_size);
     r.Modified = st.st_mtim.tv_sec;
     return true;
+}
+
+bool statPath(const char* path, bool follow, TStatResult& r) {
+    return statAt(AT_FDCWD, path, follow ? 0 : AT_SYMLINK_NOFOLLOW, r);
+}
+
+// The information of what was reached, not yet marked hidden or as a link.
+TFileInfo fileInfoOf(const TStatResult& target) {
+    TFileInfo result;
+    const mode_t type = target.Mode & S_IFMT;
+    // A folder's own size here is the space of its entry table, which means
+    // nothing to the user; folders report 0 bytes.
+    result.Size = type == S_IFDIR ? 0 : target.Size;
+    result.Modified = UnixTimeToLocal(target.Modified);
+    if (target.Born)
+        result.Created = UnixTimeToLocal(*target.Born);
+    if (!(target.Mode & S_IWUSR))
+        result.Attributes |= faReadOnly;
+    if (type != S_IFREG && type != S_IFDIR && type != S_IFLNK)
+        result.Attributes |= faSystem;
+    if (type == S_IFDIR)
+        result.Attributes |= faDirectory;
+    result.Valid = true;
+    return result;
 }
 
 bool isHiddenName(std::string_view path) {
@@ -271,26 +298,20 @@ bool GetFileInfo(const std::string& fileName, TFileInfo& info) {
             target = pointed;
     }
 
-    TFileInfo result;
-    const mode_t type = target.Mode & S_IFMT;
-    // A folder's own size here is the space of its entry table, which means
-    // nothing to the user; folders report 0 bytes.
-    result.Size = type == S_IFDIR ? 0 : target.Size;
-    result.Modified = UnixTimeToLocal(target.Modified);
-    if (target.Born)
-        result.Created = UnixTimeToLocal(*target.Born);
-    if (!(target.Mode & S_IWUSR))
-        result.Attributes |= faReadOnly;
+    TFileInfo result = fileInfoOf(target);
     if (isHiddenName(fileName))
         result.Attributes |= faHidden;
-    if (type != S_IFREG && type != S_IFDIR && type != S_IFLNK)
-        result.Attributes |= faSystem;
-    if (type == S_IFDIR)
-        result.Attributes |= faDirectory;
     if (isLink)
         result.Attributes |= faSymLink;
-    result.Valid = true;
     info = result;
+    return true;
+}
+
+bool GetDescriptorInfo(int fd, TFileInfo& info) {
+    TStatResult target;
+    if (!statAt(fd, "", AT_EMPTY_PATH, target))
+        return false;
+    info = fileInfoOf(target);
     return true;
 }
 
