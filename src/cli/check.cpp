@@ -1,7 +1,5 @@
 #include "cli/check.h"
 
-#include <sys/stat.h>
-
 #include <algorithm>
 #include <cerrno>
 #include <cstring>
@@ -10,6 +8,7 @@
 
 #include "cli/noticepump.h"
 #include "core/checkfile.h"
+#include "core/checkrun.h"
 #include "core/hashingthread.h"
 #include "core/noticequeue.h"
 
@@ -87,12 +86,15 @@ private:
         worker.SetWindow(&notices);
         worker.SetDigestThreading(m_options.Threading);
         worker.Start();
-        for (const TCheckItem& item : m_plan.Items())
-            queue.Push(item.Path, item.Types);
-
+        TCheckRun run(m_plan);
+        run.Queue(queue);
+        // An error that is none of the items' (a warning after a file's digests) is told as it comes.
+        auto handle = [&](const THashingNotice& notice) {
+            if (!run.Handle(notice) && notice.Kind == heError)
+                diagnostic(notice.Text);
+        };
         PumpNotices(
-            notices, [this] { return m_ended >= m_plan.Items().size(); },
-            [this](const THashingNotice& notice) { handle(notice); }, [this] { printReady(); });
+            notices, [&] { return run.Finished(); }, handle, [this] { printReady(); });
         // A notice the worker still posts about the last file (a warning after
         // its digests) is reported before the worker goes.
         worker.Terminate();
@@ -101,48 +103,6 @@ private:
         notices.TakeAll(batch);
         for (const THashingNotice& notice : batch)
             handle(notice);
-    }
-
-    // The worker takes the items in the order queued, one at a time: a file
-    // begun is the next item, and its digests or its error end it.
-    void handle(const THashingNotice& notice) {
-        switch (notice.Kind) {
-        case heFileStarted:
-            m_current = m_started++;
-            m_open = true;
-            break;
-        case heFileFinished:
-            if (m_open) {
-                m_plan.SetHashes(m_current, notice.File->Hashes());
-                itemEnded();
-            }
-            break;
-        case heError:
-            if (m_open) {
-                itemFailed(notice.Text);
-                itemEnded();
-            } else {
-                diagnostic(notice.Text);
-            }
-            break;
-        default:
-            break;
-        }
-    }
-
-    void itemEnded() {
-        m_open = false;
-        ++m_ended;
-    }
-
-    // A file that is not there is missing, whatever the worker's words for it;
-    // any other failure is an error with the worker's reason.
-    void itemFailed(const std::string& reason) {
-        struct stat st {};
-        if (::stat(m_plan.Items()[m_current].Path.c_str(), &st) != 0 && errno == ENOENT)
-            m_plan.SetMissing(m_current);
-        else
-            m_plan.SetError(m_current, reason);
     }
 
     void diagnostic(const std::string& text) {
@@ -247,10 +207,6 @@ private:
     TCheckPlan m_plan;
     std::vector<TCheckFileSlot> m_slots;
     int m_status = 0;
-
-    // The worker's progress through the items.
-    size_t m_started = 0, m_ended = 0, m_current = 0;
-    bool m_open = false; // the current item has begun and not yet ended
 
     // How far the results have been printed.
     size_t m_slot = 0, m_entry = 0;
