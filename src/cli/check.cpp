@@ -86,8 +86,10 @@ private:
         worker.SetWindow(&notices);
         worker.SetDigestThreading(m_options.Threading);
         worker.Start();
+        // The items go on the queue as the results come in, a few thousand
+        // ahead, so that the queue holds no copy of the whole list.
         TCheckRun run(m_plan);
-        run.Queue(queue);
+        run.Queue(queue, 4096);
         // An error that is none of the items' (a warning after a file's digests) is told as it comes.
         auto handle = [&](const THashingNotice& notice) {
             if (!run.Handle(notice) && notice.Kind == heError)
@@ -123,7 +125,7 @@ private:
                 m_entry = slot.Begin;
             }
             for (; m_entry < slot.End; ++m_entry) {
-                if (m_plan.Outcome(m_entry).Status == csWaiting)
+                if (m_plan.Status(m_entry) == csWaiting)
                     return;
                 printEntry(slot, m_entry);
             }
@@ -145,7 +147,7 @@ private:
     }
 
     void printEntry(TCheckFileSlot& slot, size_t entry) {
-        const TCheckOutcome& outcome = m_plan.Outcome(entry);
+        const TCheckOutcome outcome = m_plan.Outcome(entry);
         bool print = printsResults();
         switch (outcome.Status) {
         case csOK:

@@ -8,9 +8,18 @@ namespace dorvane {
 
 const TMessageText sCheckFileSkipped{"ucheckrun", "sfileskipped", "The file was skipped"};
 
-void TCheckRun::Queue(TFileQueue& queue) {
-    for (const TCheckItem& item : m_plan.Items())
-        queue.Push(TQueuedFile{item.Path, item.Types, TFileSource::Path});
+void TCheckRun::Queue(TFileQueue& queue, size_t ahead) {
+    m_queue = &queue;
+    m_ahead = ahead;
+    feed();
+}
+
+void TCheckRun::feed() {
+    const std::vector<TCheckItem>& items = m_plan.Items();
+    while (m_queue && m_queued < items.size() && (m_ahead == 0 || m_queued < m_settled + m_ahead)) {
+        const TCheckItem& item = items[m_queued++];
+        m_queue->Push(TQueuedFile{item.Path, item.Types, TFileSource::Path});
+    }
 }
 
 bool TCheckRun::Handle(const THashingNotice& notice) {
@@ -66,6 +75,7 @@ void TCheckRun::settled() {
     m_current = TCheckPlan::npos;
     m_record = nullptr;
     ++m_settled;
+    feed();
 }
 
 } // namespace dorvane

@@ -20,8 +20,10 @@ class TCheckRun {
 public:
     explicit TCheckRun(TCheckPlan& plan) : m_plan(plan) {}
 
-    /// Puts every item of the plan on the queue, in the plan's order.
-    void Queue(TFileQueue& queue);
+    /// Puts the plan's items on the queue in the plan's order: all of them, or with ahead, that
+    /// many more than are settled, and the next ones as items settle (in Handle), so that the
+    /// queue and the notices waiting hold no more than that many files at a time.
+    void Queue(TFileQueue& queue, size_t ahead = 0);
     /// Takes one of the worker's notices, in the order posted. The digests of an item make its
     /// lines OK or FAILED; an error makes them MISSING when the file is not there and ERROR with
     /// the worker's text otherwise; a skip makes them ERROR with sCheckFileSkipped. Returns true
@@ -37,8 +39,12 @@ public:
 private:
     void failed(const std::string& reason);
     void settled();
+    void feed();
 
     TCheckPlan& m_plan;
+    TFileQueue* m_queue = nullptr;
+    size_t m_ahead = 0;                  // 0: no bound
+    size_t m_queued = 0;                 // items put on the queue
     size_t m_next = 0;                   // the item the worker comes to next
     size_t m_current = TCheckPlan::npos; // the item being read
     const THashFile* m_record = nullptr; // the record the worker fills for it

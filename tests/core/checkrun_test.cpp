@@ -1,17 +1,17 @@
 #include "core/checkrun.h"
+#include "core/noticequeue.h"
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <filesystem>
+#include <functional>
 #include <string>
 #include <vector>
 
-#include "support/fakesink.h"
 #include "support/tempdir.h"
 
 using namespace dorvane;
-using dorvane::test::FakeSink;
 using dorvane::test::TempDir;
 
 namespace {
@@ -19,36 +19,53 @@ namespace {
 const std::string kMd5Abc = "900150983cd24fb0d6963f7d28e17f72";
 const std::string kSha1Abc = "a9993e364706816aba3e25717850c26c9cd0d89d";
 
-// A plan checked by the program's worker; the notices are handed to the run in the
-// order posted once the worker is idle, as a receiver takes them in batches.
+// The worker's notices, with a hook that runs on the worker's thread as each is posted.
+class THookedNotices : public TNoticeQueue {
+public:
+    std::function<void(const THashingNotice&)> Hook;
+    void Post(THashingNotice notice) override {
+        if (Hook)
+            Hook(notice);
+        TNoticeQueue::Post(std::move(notice));
+    }
+};
+
+// A plan checked by the program's worker, its notices taken in batches as a receiver
+// takes them.
 class CheckRunTest : public ::testing::Test {
 protected:
     // Runs the plan's items after the names queued before; returns the files begun whose
     // notices the run left to the caller.
-    std::vector<std::string> Run(TCheckRun& run) {
-        run.Queue(queue);
+    std::vector<std::string> Run(TCheckRun& run, size_t ahead) {
+        run.Queue(queue, ahead);
         worker->SetQueue(&queue);
-        worker->SetWindow(&sink);
+        worker->SetWindow(&notices);
         worker->Start();
-        EXPECT_TRUE(sink.WaitFor(heIdle));
-        worker.reset();
         std::vector<std::string> left;
-        for (const THashingNotice& notice : sink.Notices())
-            if (!run.Handle(notice) && notice.Kind == heFileStarted)
-                left.push_back(notice.File->FileName());
+        std::vector<THashingNotice> batch;
+        for (int idleWaits = 0; !run.Finished() && idleWaits < 100;) {
+            batch.clear();
+            if (notices.WaitAndTakeAll(batch, std::chrono::milliseconds(100)) == 0)
+                ++idleWaits;
+            for (const THashingNotice& notice : batch) {
+                if (notice.Kind == heFileStarted)
+                    started.push_back(notice.File->FileName());
+                if (!run.Handle(notice) && notice.Kind == heFileStarted)
+                    left.push_back(notice.File->FileName());
+            }
+        }
+        worker.reset();
         return left;
     }
 
     int Started(const std::string& path) const {
-        const std::vector<THashingNotice> notices = sink.Notices();
-        return static_cast<int>(std::count_if(notices.begin(), notices.end(), [&](const THashingNotice& n) {
-            return n.Kind == heFileStarted && n.File->FileName() == path;
-        }));
+        return static_cast<int>(std::count(started.begin(), started.end(), path));
     }
 
     TempDir dir;
-    FakeSink sink;
+    THookedNotices notices;
     TFileQueue queue;
+    std::vector<std::string> started;
     std::unique_ptr<THashingThread> worker = std::make_unique<THashingThread>();
 };
 
@@ -70,7 +87,8 @@ TEST_F(CheckRunTest, EachLineIsSettledByTheWorker) {
     TCheckRun run(plan);
     EXPECT_FALSE(run.Finished());
 
-    EXPECT_EQ(Run(run), std::vector<std::string>{foreign});
+    // One item ahead: the next is queued as the one before settles.
+    EXPECT_EQ(Run(run, 1), std::vector<std::string>{foreign});
     EXPECT_TRUE(run.Finished());
     EXPECT_EQ(run.Settled(), 4u);
     const TCheckStatus expected[] = {csOK, csFailed, csOK, csMissing, csError};
@@ -88,12 +106,12 @@ TEST_F(CheckRunTest, ASkippedFileIsAnError) {
     dir.write("next.txt", "abc");
     TCheckPlan plan;
     plan.Add(ParseCheckFile(kMd5Abc + "  big.bin\n" + kMd5Abc + "  next.txt\n", dir.file("sums.md5")));
-    sink.SetHook([this](const THashingNotice& notice) {
+    notices.Hook = [this](const THashingNotice& notice) {
         if (notice.Kind == heProgress && notice.Number > 0 && notice.Number < 100)
             worker->Skip();
-    });
+    };
     TCheckRun run(plan);
-    EXPECT_TRUE(Run(run).empty());
+    EXPECT_TRUE(Run(run, 0).empty());
     EXPECT_TRUE(run.Finished());
     EXPECT_EQ(plan.Outcome(0).Status, csError);
     EXPECT_EQ(plan.Outcome(0).Reason, sCheckFileSkipped.text());
