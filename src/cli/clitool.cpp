@@ -436,10 +436,11 @@ int run(const Options& o) {
         // worker hashes, at most kAhead files ahead of the results written here:
         // memory does not grow with the number of files. What the intake cannot
         // take it reports from its thread; the reports wait here for their turn.
-        constexpr int64_t kAhead = 4096;
-        TPathIntake intake(queue, TIntakeOptions{kAhead, true, true});
+        // The reports outlive the intake, whose thread ends before they go.
         std::mutex reportLock;
         std::deque<TIntakeReport> reports;
+        constexpr int64_t kAhead = 4096;
+        TPathIntake intake(queue, TIntakeOptions{kAhead, true, true});
         intake.SetOnReport([&](const TIntakeReport& report) {
             {
                 std::lock_guard lock(reportLock);
