@@ -107,7 +107,7 @@ struct TCheckOutcome {
     TCheckStatus Status = csWaiting;
     /// The digest the file gave, as the algorithm wrote it: FAILED, and OK when the plan keeps it.
     std::string Computed;
-    std::string Reason;   ///< why the file could not be read (ERROR)
+    std::string Reason; ///< why the file could not be read (ERROR)
 };
 
 struct TCheckCounts {
