@@ -27,7 +27,7 @@ const std::string& VerifyStatusWord(TCheckStatus status, bool ended, const TVeri
 std::array<std::string, vcColumnCount> VerifyRowCells(const TCheckPlan& plan, size_t entry, bool upper,
                                                       bool ended, const TVerifyTexts& texts) {
     const TCheckEntry& line = plan.Entries()[entry];
-    const TCheckOutcome& outcome = plan.Outcome(entry);
+    const TCheckOutcome outcome = plan.Outcome(entry);
     std::array<std::string, vcColumnCount> cells;
     cells[vcStatus] = VerifyStatusWord(outcome.Status, ended, texts);
     cells[vcName] = line.Name;
@@ -35,7 +35,13 @@ std::array<std::string, vcColumnCount> VerifyRowCells(const TCheckPlan& plan, si
     ReplaceLineBreaks(cells[vcName]);
     cells[vcAlgorithm] = HashTypeToName(line.HashType);
     cells[vcExpected] = CaseHashText(line.Digest, upper);
-    cells[vcComputed] = outcome.Status == csError ? outcome.Reason : CaseHashText(outcome.Computed, upper);
+    if (outcome.Status == csError)
+        cells[vcComputed] = outcome.Reason;
+    else if (outcome.Status == csOK && outcome.Computed.empty())
+        // The plan keeps no digest for a line that matched: it is the expected one.
+        cells[vcComputed] = cells[vcExpected];
+    else
+        cells[vcComputed] = CaseHashText(outcome.Computed, upper);
     return cells;
 }
 

@@ -117,8 +117,11 @@ QString TestFormMain::writeFile(const QString& name, const QByteArray& bytes) {
 
 void TestFormMain::waitIdle(int logCount, int timeoutMs) {
     THashingThread* worker = m_main->HashingThread();
+    // The panels are repainted a little after the notices are applied: the counts panel
+    // showing the log's size tells that the display has caught up with the "Finished" it shows.
     QTRY_VERIFY_WITH_TIMEOUT(m_main->Log().Count() == logCount && FileQueue().Count() == 0 && !worker->Busy() &&
-                                 m_main->StatusPanelText(5) == "Finished",
+                                 m_main->StatusPanelText(5) == "Finished" &&
+                                 m_main->StatusPanelText(2) == QString::number(logCount),
                              timeoutMs);
 }
 
