@@ -1,25 +1,20 @@
 #include "cli/check.h"
 
-#include <sys/stat.h>
-
 #include <algorithm>
 #include <cerrno>
-#include <chrono>
 #include <cstring>
 #include <ostream>
 #include <system_error>
-#include <thread>
 
+#include "cli/noticepump.h"
 #include "core/checkfile.h"
+#include "core/checkrun.h"
 #include "core/hashingthread.h"
 #include "core/noticequeue.h"
 
 namespace dorvane::cli {
 
 namespace {
-
-// How long the results wait to be taken in batches; short beside anything a reader notices.
-constexpr std::chrono::milliseconds kGather{2};
 
 // "WARNING: 1 line is improperly formatted", "WARNING: 3 lines are improperly formatted".
 std::string warning(size_t count, const char* one, const char* many) {
@@ -91,71 +86,25 @@ private:
         worker.SetWindow(&notices);
         worker.SetDigestThreading(m_options.Threading);
         worker.Start();
-        for (const TCheckItem& item : m_plan.Items())
-            queue.Push(item.Path, item.Types);
-
-        std::vector<THashingNotice> batch;
-        while (m_ended < m_plan.Items().size()) {
-            batch.clear();
-            notices.WaitAndTakeAll(batch, std::chrono::milliseconds(200));
-            for (const THashingNotice& notice : batch)
-                handle(notice);
-            printReady();
-            // The notices of the next files gather meanwhile. Waking for each one
-            // as it comes would cost more than the hashing of a small file.
-            if (m_ended < m_plan.Items().size())
-                std::this_thread::sleep_for(kGather);
-        }
+        // The items go on the queue as the results come in, a few thousand
+        // ahead, so that the queue holds no copy of the whole list.
+        TCheckRun run(m_plan);
+        run.Queue(queue, 4096);
+        // An error that is none of the items' (a warning after a file's digests) is told as it comes.
+        auto handle = [&](const THashingNotice& notice) {
+            if (!run.Handle(notice) && notice.Kind == heError)
+                diagnostic(notice.Text);
+        };
+        PumpNotices(
+            notices, [&] { return run.Finished(); }, handle, [this] { printReady(); });
         // A notice the worker still posts about the last file (a warning after
         // its digests) is reported before the worker goes.
         worker.Terminate();
         worker.WaitFor();
-        batch.clear();
+        std::vector<THashingNotice> batch;
         notices.TakeAll(batch);
         for (const THashingNotice& notice : batch)
             handle(notice);
-    }
-
-    // The worker takes the items in the order queued, one at a time: a file
-    // begun is the next item, and its digests or its error end it.
-    void handle(const THashingNotice& notice) {
-        switch (notice.Kind) {
-        case heFileStarted:
-            m_current = m_started++;
-            m_open = true;
-            break;
-        case heFileFinished:
-            if (m_open) {
-                m_plan.SetHashes(m_current, notice.File->Hashes());
-                itemEnded();
-            }
-            break;
-        case heError:
-            if (m_open) {
-                itemFailed(notice.Text);
-                itemEnded();
-            } else {
-                diagnostic(notice.Text);
-            }
-            break;
-        default:
-            break;
-        }
-    }
-
-    void itemEnded() {
-        m_open = false;
-        ++m_ended;
-    }
-
-    // A file that is not there is missing, whatever the worker's words for it;
-    // any other failure is an error with the worker's reason.
-    void itemFailed(const std::string& reason) {
-        struct stat st {};
-        if (::stat(m_plan.Items()[m_current].Path.c_str(), &st) != 0 && errno == ENOENT)
-            m_plan.SetMissing(m_current);
-        else
-            m_plan.SetError(m_current, reason);
     }
 
     void diagnostic(const std::string& text) {
@@ -176,7 +125,7 @@ private:
                 m_entry = slot.Begin;
             }
             for (; m_entry < slot.End; ++m_entry) {
-                if (m_plan.Outcome(m_entry).Status == csWaiting)
+                if (m_plan.Status(m_entry) == csWaiting)
                     return;
                 printEntry(slot, m_entry);
             }
@@ -198,7 +147,7 @@ private:
     }
 
     void printEntry(TCheckFileSlot& slot, size_t entry) {
-        const TCheckOutcome& outcome = m_plan.Outcome(entry);
+        const TCheckOutcome outcome = m_plan.Outcome(entry);
         bool print = printsResults();
         switch (outcome.Status) {
         case csOK:
@@ -260,10 +209,6 @@ private:
     TCheckPlan m_plan;
     std::vector<TCheckFileSlot> m_slots;
     int m_status = 0;
-
-    // The worker's progress through the items.
-    size_t m_started = 0, m_ended = 0, m_current = 0;
-    bool m_open = false; // the current item has begun and not yet ended
 
     // How far the results have been printed.
     size_t m_slot = 0, m_entry = 0;

@@ -3,28 +3,31 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <chrono>
 #include <clocale>
 #include <cstring>
+#include <deque>
 #include <filesystem>
 #include <iostream>
 #include <memory>
+#include <mutex>
 #include <optional>
 #include <stdexcept>
 #include <string>
 #include <system_error>
-#include <thread>
 #include <vector>
 
 #include "cli/check.h"
+#include "cli/noticepump.h"
 #include "core/digests.h"
 #include "core/exporttext.h"
-#include "core/folderwalk.h"
 #include "core/functions.h"
 #include "core/hashingthread.h"
 #include "core/hashrecords.h"
 #include "core/noticequeue.h"
+#include "core/pathintake.h"
 #include "core/safefile.h"
 #include "core/textutil.h"
 #include "core/verificationfile.h"
@@ -40,6 +43,7 @@ const char* const kUsage =
     "       dorvane-cli -c [options] [CHECKFILE...]\n"
     "Hashes files, and every file below folders, in one pass each; or checks the\n"
     "files that checksum files list (SFV, sum and tagged files, ours and others').\n"
+    "A PATH of - is standard input, named - in the results.\n"
     "\n"
     "  -a, --algorithms LIST  comma-separated names (default: all ten):\n"
     "                         CRC32,MD2,MD4,MD5,SHA1,SHA256,SHA512,RipeMD128,RipeMD160,ED2K\n"
@@ -427,23 +431,60 @@ int run(const Options& o) {
         worker.Start();
 
         ProgressLine progress(::isatty(STDERR_FILENO) == 1);
+
+        // The paths are taken on a thread of their own, folders walked as the
+        // worker hashes, at most kAhead files ahead of the results written here:
+        // memory does not grow with the number of files. What the intake cannot
+        // take it reports from its thread; the reports wait here for their turn.
+        // The reports outlive the intake, whose thread ends before they go.
+        std::mutex reportLock;
+        std::deque<TIntakeReport> reports;
+        constexpr int64_t kAhead = 4096;
+        TPathIntake intake(queue, TIntakeOptions{kAhead, true, true});
+        intake.SetOnReport([&](const TIntakeReport& report) {
+            {
+                std::lock_guard lock(reportLock);
+                reports.push_back(report);
+            }
+            notices.Wake();
+        });
+        intake.SetOnIdle([&] { notices.Wake(); });
+        intake.SetFileFilter([&](const std::string& path) { return !output.isIt(path); });
+
         // Every queued name is started once; the worker goes idle after the
         // last one has ended, whether it finished, failed, or finished with a warning.
-        int queued = 0;
-        int started = 0;
+        int64_t started = 0;
         bool idle = false;
-        std::vector<THashingNotice> batch;
+        // Tells what the intake could not take once the worker is through with
+        // the files queued before it, so that the messages follow the order of
+        // the paths.
+        auto tellReports = [&](int64_t ended) {
+            std::lock_guard lock(reportLock);
+            while (!reports.empty() && reports.front().QueuedBefore <= ended) {
+                const TIntakeReport& r = reports.front();
+                progress.erase();
+                if (r.Kind == TIntakeReport::irNotFound)
+                    std::cerr << "File not found: " << r.Path << ": " << r.Reason << "\n";
+                else
+                    std::cerr << "Cannot read folder " << r.Path << ": " << r.Reason << "\n";
+                status = 1;
+                reports.pop_front();
+            }
+        };
         auto handle = [&](THashingNotice& n) {
             switch (n.Kind) {
             case heFileStarted:
+                tellReports(started);
                 results.fileStarted(n.File);
                 ++started;
                 idle = false;
+                intake.Done();
                 progress.fileStarted(worker.TotalBytes());
                 break;
             case heIdle:
                 results.fileEnded();
                 idle = true;
+                tellReports(started);
                 break;
             case heProgress:
                 progress.progress(n.Number);
@@ -461,57 +502,27 @@ int run(const Options& o) {
                 break;
             }
         };
-        // Takes the notices that have arrived, waiting up to the timeout for the
-        // first. After a batch the next one is given a moment to gather: waking
-        // for every notice of files that take microseconds each would cost more
-        // than hashing them.
-        auto pump = [&](std::chrono::milliseconds timeout) {
-            batch.clear();
-            if (notices.WaitAndTakeAll(batch, timeout) > 0)
-                std::this_thread::sleep_for(std::chrono::milliseconds(2));
-            for (THashingNotice& n : batch)
-                handle(n);
-            batch.clear(); // the records go as soon as their lines are written
+        auto afterBatch = [&] {
+            // The file begun last may still bring an error.
+            tellReports(idle ? started : std::max<int64_t>(started - 1, 0));
             progress.refresh(worker.TotalBytes());
             // A full disk stops the run instead of hashing on for nothing.
             if (!out)
                 throw std::ios_base::failure("the output could not be written");
         };
-        // The walk runs ahead of the worker by a bounded number of names, so that
-        // memory does not grow with the number of files; while it is that far
-        // ahead, the results that came in meanwhile are written.
-        constexpr int kAhead = 4096;
-        auto push = [&](const std::string& path) {
-            queue.Push(path);
-            ++queued;
-            if (queued % 256 == 0)
-                while (queue.Count() > kAhead)
-                    pump(std::chrono::milliseconds(100));
+        auto finished = [&] {
+            if (intake.Busy())
+                return false;
+            std::lock_guard lock(reportLock);
+            const int64_t queued = intake.Queued();
+            return reports.empty() && started >= queued && (queued == 0 || idle);
         };
 
-        for (const std::string& given : o.Paths) {
-            const std::string path = o.FullPath ? absolutePath(given) : given;
-            struct stat st {};
-            if (::stat(path.c_str(), &st) != 0) {
-                std::cerr << "File not found: " << path << ": " << std::strerror(errno) << "\n";
-                status = 1;
-            } else if (S_ISDIR(st.st_mode)) {
-                WalkFolder(
-                    path,
-                    [&](const std::string& f) {
-                        if (!output.isIt(f))
-                            push(f);
-                    },
-                    [&](const std::string& folder, const std::string& reason) {
-                        std::cerr << "Cannot read folder " << folder << ": " << reason << "\n";
-                        status = 1;
-                    });
-            } else {
-                push(path);
-            }
-        }
-        while (started < queued || (queued > 0 && !idle))
-            pump(std::chrono::milliseconds(100));
+        std::vector<std::string> paths;
+        for (const std::string& given : o.Paths)
+            paths.push_back(o.FullPath && given != "-" ? absolutePath(given) : given);
+        intake.Add(std::move(paths));
+        PumpNotices(notices, finished, handle, afterBatch);
         progress.erase();
         worker.DetachWindow();
         worker.Terminate();

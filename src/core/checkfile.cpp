@@ -1,11 +1,14 @@
 #include "core/checkfile.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <fcntl.h>
 #include <filesystem>
 #include <system_error>
 #include <unistd.h>
+#include <unordered_set>
 
+#include "core/filedescriptor.h"
 #include "core/textutil.h"
 
 namespace dorvane {
@@ -246,17 +249,6 @@ private:
     int m_line = 0;
 };
 
-class TFdCloser {
-public:
-    explicit TFdCloser(int fd) : m_fd(fd) {}
-    ~TFdCloser() { ::close(m_fd); }
-    TFdCloser(const TFdCloser&) = delete;
-    TFdCloser& operator=(const TFdCloser&) = delete;
-
-private:
-    int m_fd;
-};
-
 TCheckFile readDescriptor(int fd, const std::string& checkFileName) {
     TCheckReader reader(checkFileName);
     std::string buffer(65536, '\0');
@@ -439,11 +431,10 @@ TCheckFile ReadCheckFile(const std::string& checkFileName) {
     // A name cut short at a zero byte would open some other file.
     if (checkFileName.find('\0') != std::string::npos)
         throw std::system_error(EINVAL, std::generic_category(), checkFileName);
-    const int fd = ::open(checkFileName.c_str(), O_RDONLY | O_CLOEXEC);
-    if (fd < 0)
+    const TFileDescriptor fd(::open(checkFileName.c_str(), O_RDONLY | O_CLOEXEC));
+    if (!fd.Valid())
         throw std::system_error(errno, std::generic_category(), checkFileName);
-    TFdCloser closer(fd);
-    return readDescriptor(fd, checkFileName);
+    return readDescriptor(fd.Get(), checkFileName);
 }
 
 std::string CheckStatusText(TCheckStatus status) {
@@ -463,31 +454,89 @@ std::string CheckStatusText(TCheckStatus status) {
 
 // ---------------------------------------------------------------------------
 
+// The items by path, holding only their indexes: a second copy of every path
+// would cost as much as the items themselves.
+class TCheckPlan::TItemIndex {
+public:
+    explicit TItemIndex(const std::vector<TCheckItem>& items) : m_set(0, THash{&items}, TEqual{&items}) {}
+
+    size_t find(std::string_view path) const {
+        const auto found = m_set.find(path);
+        return found == m_set.end() ? npos : *found;
+    }
+    void insert(size_t item) { m_set.insert(item); }
+    void reserve(size_t count) { m_set.reserve(count); }
+
+private:
+    struct THash {
+        using is_transparent = void;
+        const std::vector<TCheckItem>* Items;
+        size_t operator()(std::string_view path) const { return std::hash<std::string_view>()(path); }
+        size_t operator()(size_t item) const { return (*this)((*Items)[item].Path); }
+    };
+    struct TEqual {
+        using is_transparent = void;
+        const std::vector<TCheckItem>* Items;
+        std::string_view path(std::string_view p) const { return p; }
+        std::string_view path(size_t item) const { return (*Items)[item].Path; }
+        template <class A, class B> bool operator()(const A& a, const B& b) const {
+            return path(a) == path(b);
+        }
+    };
+    std::unordered_set<size_t, THash, TEqual> m_set;
+};
+
+TCheckPlan::TCheckPlan() : m_itemOfPath(std::make_unique<TItemIndex>(m_items)) {}
+
+TCheckPlan::~TCheckPlan() = default;
+
 void TCheckPlan::Add(TCheckFile file) {
     if (m_started)
         throw std::logic_error("TCheckPlan::Add after the first result");
-    const size_t fileIndex = m_checkFiles.size();
     m_checkFiles.push_back(std::move(file.FileName));
+    m_checkFileBegins.push_back(m_entries.size());
     m_counts.BadLines += static_cast<int>(file.BadLines.size());
+    // Lists of many lines are made to measure, not to the next power of two.
+    const size_t lines = m_entries.size() + file.Entries.size();
+    m_entries.reserve(lines);
+    m_status.reserve(lines);
+    m_items.reserve(m_items.size() + file.Entries.size());
+    m_itemOfPath->reserve(m_items.size() + file.Entries.size());
     for (TCheckEntry& entry : file.Entries) {
         const size_t index = m_entries.size();
         std::string path = normalPath(entry.Path);
-        auto [found, added] = m_itemOfPath.try_emplace(path, m_items.size());
-        if (added)
+        size_t item = m_itemOfPath->find(path);
+        if (item == npos) {
+            item = m_items.size();
             m_items.push_back(TCheckItem{std::move(path), {}, {}});
-        TCheckItem& item = m_items[found->second];
-        item.Types.include(entry.HashType);
-        item.Entries.push_back(index);
+            m_itemOfPath->insert(item);
+        }
+        m_items[item].Types.include(entry.HashType);
+        m_items[item].Entries.push_back(index);
         m_entries.push_back(std::move(entry));
-        m_checkFileOf.push_back(fileIndex);
-        m_outcomes.emplace_back();
+        m_status.push_back(csWaiting);
         ++m_counts.Waiting;
     }
+    m_items.shrink_to_fit();
+}
+
+size_t TCheckPlan::CheckFileOf(size_t entry) const {
+    // The entries of each check file follow those of the one before.
+    const auto after = std::upper_bound(m_checkFileBegins.begin(), m_checkFileBegins.end(), entry);
+    return static_cast<size_t>(after - m_checkFileBegins.begin()) - 1;
 }
 
 size_t TCheckPlan::FindItem(std::string_view path) const {
-    const auto found = m_itemOfPath.find(normalPath(path));
-    return found == m_itemOfPath.end() ? npos : found->second;
+    return m_itemOfPath->find(normalPath(path));
+}
+
+TCheckOutcome TCheckPlan::Outcome(size_t entry) const {
+    TCheckOutcome outcome;
+    outcome.Status = Status(entry);
+    const auto detail = m_details.find(entry);
+    if (detail != m_details.end())
+        (outcome.Status == csError ? outcome.Reason : outcome.Computed) = detail->second;
+    return outcome;
 }
 
 int& TCheckPlan::counter(TCheckStatus status) {
@@ -506,40 +555,45 @@ int& TCheckPlan::counter(TCheckStatus status) {
     return m_counts.Waiting;
 }
 
-void TCheckPlan::setOutcome(size_t entry, TCheckOutcome outcome) {
+void TCheckPlan::setOutcome(size_t entry, TCheckStatus status, std::string detail) {
     m_started = true;
-    --counter(m_outcomes[entry].Status);
-    ++counter(outcome.Status);
-    m_outcomes[entry] = std::move(outcome);
+    --counter(Status(entry));
+    ++counter(status);
+    m_status[entry] = static_cast<uint8_t>(status);
+    if (detail.empty())
+        m_details.erase(entry);
+    else
+        m_details.insert_or_assign(entry, std::move(detail));
 }
 
 void TCheckPlan::SetHashes(size_t item, const THashList& hashes) {
     for (size_t index : m_items.at(item).Entries) {
         const TCheckEntry& entry = m_entries[index];
-        TCheckOutcome outcome;
         if (!hashes.HasValue(entry.HashType)) {
-            outcome.Status = csError;
-            outcome.Reason = FormatMessage(sDigestNotComputed.text(), {HashTypeToName(entry.HashType)});
-        } else {
-            outcome.Computed = hashes.GetValue(entry.HashType);
-            outcome.Status = SameHashText(outcome.Computed, entry.Digest) ? csOK : csFailed;
+            setOutcome(index, csError,
+                       FormatMessage(sDigestNotComputed.text(), {HashTypeToName(entry.HashType)}));
+            continue;
         }
-        setOutcome(index, std::move(outcome));
+        std::string computed = hashes.GetValue(entry.HashType);
+        const TCheckStatus status = SameHashText(computed, entry.Digest) ? csOK : csFailed;
+        if (status == csOK && !m_keepMatched)
+            computed.clear();
+        setOutcome(index, status, std::move(computed));
     }
 }
 
 void TCheckPlan::SetMissing(size_t item) {
     for (size_t index : m_items.at(item).Entries)
-        setOutcome(index, TCheckOutcome{csMissing, {}, {}});
+        setOutcome(index, csMissing, {});
 }
 
 void TCheckPlan::SetError(size_t item, const std::string& reason) {
     for (size_t index : m_items.at(item).Entries)
-        setOutcome(index, TCheckOutcome{csError, {}, reason});
+        setOutcome(index, csError, reason);
 }
 
 std::string TCheckPlan::ResultLine(size_t entry) const {
-    const TCheckStatus status = m_outcomes.at(entry).Status;
+    const auto status = static_cast<TCheckStatus>(m_status.at(entry));
     if (status == csWaiting)
         return {};
     std::string name;

@@ -4,6 +4,8 @@
 // of every line once a file's digests are known.
 
 #include <cstddef>
+#include <cstdint>
+#include <memory>
 #include <stdexcept>
 #include <string>
 #include <string_view>
@@ -103,8 +105,9 @@ struct TCheckItem {
 /// The outcome of one line.
 struct TCheckOutcome {
     TCheckStatus Status = csWaiting;
-    std::string Computed; ///< the digest the file gave (OK and FAILED), as the algorithm wrote it
-    std::string Reason;   ///< why the file could not be read (ERROR)
+    /// The digest the file gave, as the algorithm wrote it: FAILED, and OK when the plan keeps it.
+    std::string Computed;
+    std::string Reason; ///< why the file could not be read (ERROR)
 };
 
 struct TCheckCounts {
@@ -118,10 +121,22 @@ struct TCheckCounts {
 
 /// The work of checking one or more check files: each named file appears once, as an item
 /// to read for the union of the algorithms of its lines; the results of an item decide the
-/// outcome of each of its lines. Knows nothing of how files are read.
+/// outcome of each of its lines. Knows nothing of how files are read (TCheckRun reads them).
+/// A plan of many lines is kept small: a line's outcome is a status, and only a line that did
+/// not match keeps a text (its computed digest, or the reason its file could not be read).
 class TCheckPlan {
 public:
     static constexpr size_t npos = static_cast<size_t>(-1);
+
+    TCheckPlan();
+    ~TCheckPlan();
+    // The index of items by path refers to the plan's own item list.
+    TCheckPlan(const TCheckPlan&) = delete;
+    TCheckPlan& operator=(const TCheckPlan&) = delete;
+
+    /// Whether a matching line keeps the digest its file gave (Outcome().Computed); it is the
+    /// expected one up to letter case, so by default it is not kept. Set before the first result.
+    void SetKeepMatchedDigests(bool keep) { m_keepMatched = keep; }
 
     /// Takes the entries of a check file. Every check file is added before the first result.
     void Add(TCheckFile file);
@@ -129,12 +144,14 @@ public:
     const std::vector<std::string>& CheckFiles() const { return m_checkFiles; }
     const std::vector<TCheckEntry>& Entries() const { return m_entries; }
     /// Index into CheckFiles() of the check file that holds an entry.
-    size_t CheckFileOf(size_t entry) const { return m_checkFileOf[entry]; }
+    size_t CheckFileOf(size_t entry) const;
     const std::vector<TCheckItem>& Items() const { return m_items; }
     /// The item that reads path (compared after "." and ".." are resolved); npos when none does.
     size_t FindItem(std::string_view path) const;
 
-    const TCheckOutcome& Outcome(size_t entry) const { return m_outcomes[entry]; }
+    TCheckStatus Status(size_t entry) const { return static_cast<TCheckStatus>(m_status[entry]); }
+    /// The outcome of one line.
+    TCheckOutcome Outcome(size_t entry) const;
     const TCheckCounts& Counts() const { return m_counts; }
 
     /// The digests read from an item's file: each of its lines is OK or FAILED, or ERROR
@@ -151,16 +168,20 @@ public:
     std::string ResultLine(size_t entry) const;
 
 private:
-    void setOutcome(size_t entry, TCheckOutcome outcome);
+    class TItemIndex;
+    void setOutcome(size_t entry, TCheckStatus status, std::string detail);
     int& counter(TCheckStatus status);
 
     std::vector<std::string> m_checkFiles;
+    std::vector<size_t> m_checkFileBegins; // the first entry of each check file
     std::vector<TCheckEntry> m_entries;
-    std::vector<size_t> m_checkFileOf;
-    std::vector<TCheckOutcome> m_outcomes;
     std::vector<TCheckItem> m_items;
-    std::unordered_map<std::string, size_t> m_itemOfPath;
+    std::unique_ptr<TItemIndex> m_itemOfPath;
+    std::vector<uint8_t> m_status; // a TCheckStatus per entry
+    // Computed (FAILED, and OK when kept) or Reason (ERROR) of the entries that have one.
+    std::unordered_map<size_t, std::string> m_details;
     TCheckCounts m_counts;
+    bool m_keepMatched = false;
     bool m_started = false; // a result has been set
 };
 

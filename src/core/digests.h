@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <initializer_list>
 #include <memory>
+#include <span>
 #include <stdexcept>
 #include <string>
 #include <string_view>
@@ -30,6 +31,10 @@ enum THashType : int {
 };
 constexpr int htFirst = 1;
 constexpr int htLast = 10;
+/// True for the ordinals of the ten types, 1..10.
+constexpr bool IsHashType(int type) {
+    return type >= htFirst && type <= htLast;
+}
 
 /// A set of hash types: bit n stands for ordinal n. Only ordinals 1..10 are members.
 class THashTypes {
@@ -88,6 +93,9 @@ THashTypes DefaultHashTypes();
 
 /// Upper-case hexadecimal text, high nibble first.
 std::string BytesToHex(const uint8_t* bytes, size_t count);
+/// A finished digest as its algorithm writes it: hexadecimal in the letter case of the type (upper
+/// for CRC32, SHA256, SHA512, RipeMD128 and RipeMD160, lower for the others).
+std::string DigestText(int type, std::span<const uint8_t> bytes);
 /// ASCII letters forced to upper (or lower) case; other bytes unchanged.
 std::string CaseHashText(std::string_view text, bool upper);
 /// The text with every character of code 0 to 32 removed.
@@ -101,8 +109,8 @@ public:
     virtual ~TDigestAlgorithm() = default;
     THashType HashType = htNone;
 
-    /// Text of the finished digest, in the case the algorithm produces.
-    virtual std::string DigestHex() const = 0;
+    /// Text of the finished digest (DigestText of DigestBytes).
+    virtual std::string DigestHex() const;
     virtual void Init() {}
     virtual void Update(const uint8_t* buffer, size_t count) = 0;
     virtual void Final() {}
@@ -111,6 +119,10 @@ public:
 
     /// A new instance of the class of that ordinal; EDigestError outside 1..10.
     static std::unique_ptr<TDigestAlgorithm> CreateByType(int type);
+
+protected:
+    /// The finished digest's bytes, in the order its text shows them.
+    virtual std::span<const uint8_t> DigestBytes() const { return {}; }
 };
 
 /// How TDigestAlgorithmList::Update spreads the active algorithms over threads.

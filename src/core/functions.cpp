@@ -11,13 +11,13 @@
 #include <cstdio>
 #include <cstdlib>
 #include <fcntl.h>
-#include <iconv.h>
 #include <limits>
 #include <mutex>
 #include <optional>
 #include <sys/stat.h>
 #include <system_error>
 
+#include "core/charsetconverter.h"
 #include "version_config.h"
 
 namespace dorvane {
@@ -217,11 +217,14 @@ struct TStatResult {
     std::optional<int64_t> Born;
 };
 
-// stat of the path itself (follow = false) or of what it points to. False when it cannot be reached.
-bool statPath(const char* path, bool follow, TStatResult& r) {
+// stat of path relative to the folder dirfd (AT_FDCWD: the current folder), with the flags of
+// statx: AT_SYMLINK_NOFOLLOW for a link itself, AT_EMPTY_PATH with "" for dirfd's own file.
+// False when it cannot be reached.
+bool statAt(int dirfd, const char* path, int flags, TStatResult& r) {
     struct statx sx {};
-    const int flags = AT_STATX_SYNC_AS_STAT | (follow ? 0 : AT_SYMLINK_NOFOLLOW);
-    if (statx(AT_FDCWD, path, flags, STATX_TYPE | STATX_MODE | STATX_SIZE | STATX_MTIME | STATX_BTIME, &sx) == 0) {
+    flags |= AT_STATX_SYNC_AS_STAT;
+    if (statx(dirfd, path, flags, STATX_TYPE | STATX_MODE | STATX_SIZE | STATX_MTIME | STATX_BTIME, &sx) ==
+        0) {
         r.Mode = sx.stx_mode;
         r.Size = static_cast<int64_t>(sx.stx_size);
         r.Modified = sx.stx_mtime.tv_sec;
@@ -234,12 +237,36 @@ bool statPath(const char* path, bool follow, TStatResult& r) {
         return false;
     // Kernels or sandboxes without statx: no birth time.
     struct stat st {};
-    if ((follow ? ::stat(path, &st) : ::lstat(path, &st)) != 0)
+    if (::fstatat(dirfd, path, &st, flags & (AT_SYMLINK_NOFOLLOW | AT_EMPTY_PATH)) != 0)
         return false;
     r.Mode = st.st_mode;
     r.Size = static_cast<int64_t>(st.st_size);
     r.Modified = st.st_mtim.tv_sec;
     return true;
+}
+
+bool statPath(const char* path, bool follow, TStatResult& r) {
+    return statAt(AT_FDCWD, path, follow ? 0 : AT_SYMLINK_NOFOLLOW, r);
+}
+
+// The information of what was reached, not yet marked hidden or as a link.
+TFileInfo fileInfoOf(const TStatResult& target) {
+    TFileInfo result;
+    const mode_t type = target.Mode & S_IFMT;
+    // A folder's own size here is the space of its entry table, which means
+    // nothing to the user; folders report 0 bytes.
+    result.Size = type == S_IFDIR ? 0 : target.Size;
+    result.Modified = UnixTimeToLocal(target.Modified);
+    if (target.Born)
+        result.Created = UnixTimeToLocal(*target.Born);
+    if (!(target.Mode & S_IWUSR))
+        result.Attributes |= faReadOnly;
+    if (type != S_IFREG && type != S_IFDIR && type != S_IFLNK)
+        result.Attributes |= faSystem;
+    if (type == S_IFDIR)
+        result.Attributes |= faDirectory;
+    result.Valid = true;
+    return result;
 }
 
 bool isHiddenName(std::string_view path) {
@@ -271,26 +298,20 @@ bool GetFileInfo(const std::string& fileName, TFileInfo& info) {
             target = pointed;
     }
 
-    TFileInfo result;
-    const mode_t type = target.Mode & S_IFMT;
-    // A folder's own size here is the space of its entry table, which means
-    // nothing to the user; folders report 0 bytes.
-    result.Size = type == S_IFDIR ? 0 : target.Size;
-    result.Modified = UnixTimeToLocal(target.Modified);
-    if (target.Born)
-        result.Created = UnixTimeToLocal(*target.Born);
-    if (!(target.Mode & S_IWUSR))
-        result.Attributes |= faReadOnly;
+    TFileInfo result = fileInfoOf(target);
     if (isHiddenName(fileName))
         result.Attributes |= faHidden;
-    if (type != S_IFREG && type != S_IFDIR && type != S_IFLNK)
-        result.Attributes |= faSystem;
-    if (type == S_IFDIR)
-        result.Attributes |= faDirectory;
     if (isLink)
         result.Attributes |= faSymLink;
-    result.Valid = true;
     info = result;
+    return true;
+}
+
+bool GetDescriptorInfo(int fd, TFileInfo& info) {
+    TStatResult target;
+    if (!statAt(fd, "", AT_EMPTY_PATH, target))
+        return false;
+    info = fileInfoOf(target);
     return true;
 }
 
@@ -369,68 +390,15 @@ size_t utf8SequenceLength(unsigned char lead) {
     return 1;
 }
 
-class TIconv {
-public:
-    TIconv(const char* to, const char* from) : m_cd(iconv_open(to, from)) {}
-    ~TIconv() {
-        if (valid())
-            iconv_close(m_cd);
-    }
-    TIconv(const TIconv&) = delete;
-    TIconv& operator=(const TIconv&) = delete;
-    bool valid() const { return m_cd != reinterpret_cast<iconv_t>(-1); }
-
-    // Converts input; at a sequence the target cannot hold, appends
-    // substitute and skips skipLength(byte) input bytes. glibc's //TRANSLIT
-    // would guess look-alikes instead, which is not what gets hashed elsewhere.
-    std::string convert(std::string_view input, std::string_view substitute, size_t (*skipLength)(unsigned char)) {
-        std::string out;
-        char buf[256];
-        char* in = const_cast<char*>(input.data());
-        size_t inLeft = input.size();
-        bool flushing = false;
-        for (;;) {
-            char* o = buf;
-            size_t oLeft = sizeof buf;
-            // A final call with no input flushes encoders that hold state.
-            const size_t rc =
-                flushing ? iconv(m_cd, nullptr, nullptr, &o, &oLeft) : iconv(m_cd, &in, &inLeft, &o, &oLeft);
-            const int err = errno;
-            out.append(buf, static_cast<size_t>(o - buf));
-            if (rc != static_cast<size_t>(-1)) {
-                if (flushing)
-                    break;
-                flushing = true;
-                continue;
-            }
-            if (err == E2BIG)
-                continue;
-            if (flushing || inLeft == 0)
-                break;
-            // EILSEQ: not representable (or malformed); EINVAL: cut-off sequence at the end.
-            out += substitute;
-            const size_t skip = std::min(inLeft, skipLength(static_cast<unsigned char>(*in)));
-            in += skip;
-            inLeft -= skip;
-        }
-        return out;
-    }
-
-private:
-    iconv_t m_cd;
-};
-
-size_t oneByte(unsigned char) { return 1; }
-
 std::atomic<int> g_ansiCodePage{0};
 
 std::string codePageName(int codePage) { return "CP" + std::to_string(codePage); }
 
 // UTF-8 (already well formed) to the code page; characters it lacks become "?".
 std::string utf8ToAnsi(const std::string& utf8, int codePage) {
-    TIconv cv(codePageName(codePage).c_str(), "UTF-8");
-    if (cv.valid())
-        return cv.convert(utf8, "?", utf8SequenceLength);
+    TCharsetConverter cv(codePageName(codePage).c_str(), "UTF-8");
+    if (cv.Valid())
+        return cv.Convert(utf8, "?", utf8SequenceLength);
     // Without a converter only ASCII is certain to be right.
     std::string out;
     for (char32_t cp : decodeUtf8(utf8))
@@ -439,9 +407,9 @@ std::string utf8ToAnsi(const std::string& utf8, int codePage) {
 }
 
 std::string ansiToUtf8(const std::string& ansi, int codePage) {
-    TIconv cv("UTF-8", codePageName(codePage).c_str());
-    if (cv.valid())
-        return cv.convert(ansi, "\xEF\xBF\xBD", oneByte);
+    TCharsetConverter cv("UTF-8", codePageName(codePage).c_str());
+    if (cv.Valid())
+        return cv.Convert(ansi, "\xEF\xBF\xBD");
     std::string out;
     for (char c : ansi)
         AppendUtf8(out, static_cast<unsigned char>(c) < 0x80 ? static_cast<char32_t>(c) : kReplacement);

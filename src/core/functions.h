@@ -86,6 +86,9 @@ std::string FileAttributesToString(uint32_t attributes);
 /// Size, times and attributes of a file or folder; false when nothing is found (info untouched, errno
 /// the system's reason).
 bool GetFileInfo(const std::string& fileName, TFileInfo& info);
+/// The same for the file an open descriptor reads (standard input, say), which has no name to be
+/// hidden by; false when it cannot be asked (errno says why).
+bool GetDescriptorInfo(int fd, TFileInfo& info);
 
 /// Bytes to hash and the text to show back (what survived the encoding).
 struct TEncodedText {

@@ -10,6 +10,7 @@
 #include <new>
 #include <stdexcept>
 
+#include "core/filedescriptor.h"
 #include "core/verificationfile.h"
 
 namespace dorvane {
@@ -45,21 +46,6 @@ const char* exceptionClassName(const std::exception& e) {
     return "Exception";
 }
 
-class FileHandle {
-public:
-    explicit FileHandle(int fd) : m_fd(fd) {}
-    ~FileHandle() {
-        if (m_fd >= 0)
-            ::close(m_fd);
-    }
-    FileHandle(const FileHandle&) = delete;
-    FileHandle& operator=(const FileHandle&) = delete;
-    int get() const { return m_fd; }
-
-private:
-    int m_fd;
-};
-
 [[noreturn]] void raiseReadError(const std::string& path, int error) {
     throw EReadError("Unable to read file \"" + path + "\": " + std::strerror(error));
 }
@@ -79,17 +65,17 @@ int TFileQueue::Count() const {
 }
 
 void TFileQueue::Push(const std::string& name) {
-    {
-        std::lock_guard lock(m_lock);
-        m_names.push_back(TQueuedName{name, std::nullopt});
-    }
-    m_pushed.notify_all();
+    Push(TQueuedFile{name, std::nullopt, TFileSource::Path});
 }
 
 void TFileQueue::Push(const std::string& name, THashTypes types) {
+    Push(TQueuedFile{name, types, TFileSource::Path});
+}
+
+void TFileQueue::Push(TQueuedFile file) {
     {
         std::lock_guard lock(m_lock);
-        m_names.push_back(TQueuedName{name, types});
+        m_names.push_back(std::move(file));
     }
     m_pushed.notify_all();
 }
@@ -100,14 +86,20 @@ bool TFileQueue::Pop(std::string& name) {
 }
 
 bool TFileQueue::Pop(std::string& name, std::optional<THashTypes>& types) {
+    TQueuedFile file;
+    const bool popped = Pop(file);
+    name = std::move(file.Name);
+    types = file.Types;
+    return popped;
+}
+
+bool TFileQueue::Pop(TQueuedFile& file) {
     std::lock_guard lock(m_lock);
     if (m_names.empty()) {
-        name.clear();
-        types.reset();
+        file = TQueuedFile{};
         return false;
     }
-    name = std::move(m_names.front().Name);
-    types = m_names.front().Types;
+    file = std::move(m_names.front());
     m_names.pop_front();
     return true;
 }
@@ -175,12 +167,13 @@ void THashingThread::Execute() {
         NotifyText(heError, sThreadQueuesNotAssigned.text());
         return;
     }
-    std::string name;
+    TQueuedFile file;
     while (!Terminated()) {
         m_queue->WaitForWork(std::chrono::milliseconds(200));
-        while (!Terminated() && m_queue->Pop(name, m_fileTypes)) {
-            SetBusy(true, name);
-            ProcessFile(name);
+        while (!Terminated() && m_queue->Pop(file)) {
+            m_fileTypes = file.Types;
+            SetBusy(true, file.Name);
+            ProcessFile(file);
         }
         if (!Terminated())
             SetBusy(false, std::string());
@@ -200,13 +193,23 @@ void THashingThread::SetBusy(bool busy, const std::string& name) {
     m_currentFile = busy ? name : std::string();
 }
 
-void THashingThread::ProcessFile(const std::string& name) {
-    auto record = std::make_shared<THashFile>(name);
+void THashingThread::ProcessFile(const TQueuedFile& file) {
+    auto record = std::make_shared<THashFile>(file.Name);
     NotifyFile(heFileStarted, record);
     try {
-        record->ReadFileInfo();
+        TFileDescriptor input;
+        if (file.Source == TFileSource::StandardInput) {
+            // Read through a copy of the descriptor, at the position standard input has.
+            input = TFileDescriptor(::fcntl(STDIN_FILENO, F_DUPFD_CLOEXEC, 0));
+            TFileInfo info;
+            if (!input.Valid() || !GetDescriptorInfo(input.Get(), info))
+                throw EFOpenError("Unable to open file \"" + file.Name + "\": " + std::strerror(errno));
+            record->SetFileInfo(info);
+        } else {
+            record->ReadFileInfo();
+        }
         NotifyFile(heFileInfo, record);
-        const std::string changed = HashFile(*record);
+        const std::string changed = HashFile(*record, file.Source, std::move(input));
         if (!Terminated() && !SkipRequested()) {
             THashList hashes;
             m_digests.GetResults(hashes);
@@ -224,24 +227,30 @@ void THashingThread::ProcessFile(const std::string& name) {
     }
 }
 
-std::string THashingThread::HashFile(THashFile& record) {
+std::string THashingThread::HashFile(THashFile& record, TFileSource source, TFileDescriptor input) {
     const std::string& path = record.FileName();
     // What the path leads to was looked up a moment ago for the file information.
     const TFileInfo info = record.FileInfo();
     if (info.Attributes & faDirectory)
         throw EFOpenError("Unable to open file \"" + path + "\": " + std::strerror(EISDIR));
-    // A pipe or a device may never end, and what it gives is not a file's content.
-    if (info.Attributes & faSystem)
+    // A pipe or a device may never end, and what it gives is not a file's
+    // content: only one the user named is read.
+    if ((info.Attributes & faSystem) && source == TFileSource::Path)
         throw EFOpenError("Unable to open file \"" + path + "\": Not a regular file");
-    // O_NONBLOCK keeps a pipe put in the file's place since the lookup from
-    // hanging the worker; for a regular file it has no effect.
-    FileHandle file(::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC));
-    if (file.get() < 0)
-        throw EFOpenError("Unable to open file \"" + path + "\": " + std::strerror(errno));
+    TFileDescriptor file = std::move(input);
+    if (!file.Valid()) {
+        // O_NONBLOCK keeps a pipe put in the file's place since the lookup from
+        // hanging the worker; for a regular file it has no effect. A pipe the
+        // user named waits for its writer, as any reader of it would.
+        const int blocking = source == TFileSource::Path ? O_NONBLOCK : 0;
+        file = TFileDescriptor(::open(path.c_str(), O_RDONLY | O_CLOEXEC | blocking));
+        if (!file.Valid())
+            throw EFOpenError("Unable to open file \"" + path + "\": " + std::strerror(errno));
+    }
     const int64_t sizeAtStart = info.Size;
     // Read-ahead only pays for files of more than one piece.
     if (sizeAtStart > static_cast<int64_t>(BufferSize))
-        ::posix_fadvise(file.get(), 0, 0, POSIX_FADV_SEQUENTIAL);
+        ::posix_fadvise(file.Get(), 0, 0, POSIX_FADV_SEQUENTIAL);
 
     Notify(heProgress, 0);
     m_digests.Init(m_fileTypes ? *m_fileTypes : THashTypes(HashTypes.load()));
@@ -263,7 +272,7 @@ std::string THashingThread::HashFile(THashFile& record) {
             want = static_cast<size_t>(std::min<int64_t>(BufferSize, expected - done + 1));
         size_t got = 0;
         while (got < want) {
-            const ssize_t n = ::read(file.get(), buffer + got, want - got);
+            const ssize_t n = ::read(file.Get(), buffer + got, want - got);
             if (n > 0) {
                 got += static_cast<size_t>(n);
                 if (got < want && done + static_cast<int64_t>(got) == expected) {
@@ -286,7 +295,7 @@ std::string THashingThread::HashFile(THashFile& record) {
             // At or past the size known and not at the end: measure against
             // the size the file has now.
             struct stat now {};
-            if (::fstat(file.get(), &now) == 0 && now.st_size > expected)
+            if (::fstat(file.Get(), &now) == 0 && now.st_size > expected)
                 expected = now.st_size;
         }
         // Still past it (a file of no reported size, or one being appended to):
@@ -309,7 +318,7 @@ std::string THashingThread::HashFile(THashFile& record) {
     if (done == sizeAtStart)
         return {};
     struct stat atEnd {};
-    if (::fstat(file.get(), &atEnd) != 0 || atEnd.st_size == sizeAtStart)
+    if (::fstat(file.Get(), &atEnd) != 0 || atEnd.st_size == sizeAtStart)
         return {};
     return FormatMessage(sFileSizeChanged.text(), {path, InsertThousandSeparators(',', sizeAtStart),
                                                    InsertThousandSeparators(',', done)});

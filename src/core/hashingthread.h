@@ -12,6 +12,7 @@
 #include <thread>
 
 #include "core/digests.h"
+#include "core/filedescriptor.h"
 #include "core/functions.h"
 #include "core/hashrecords.h"
 
@@ -20,6 +21,20 @@ namespace dorvane {
 extern const TMessageText sThreadQueuesNotAssigned; // "Thread queues are not assigned"
 // "File "%s" changed size while it was read: %s bytes at the start, %s bytes read"
 extern const TMessageText sFileSizeChanged;
+
+/// What a queued name stands for, and so what the worker may read under it.
+enum class TFileSource : uint8_t {
+    Path,          ///< a file; a pipe, socket or device is refused: what it gives is no file's content
+    NamedPath,     ///< a path the user named on its own: a pipe or a device is read as well, to its end
+    StandardInput, ///< the process's standard input, queued under the name "-"
+};
+
+/// One queued name and how to hash it.
+struct TQueuedFile {
+    std::string Name;
+    std::optional<THashTypes> Types; ///< computed for this file alone; none: the worker's HashTypes
+    TFileSource Source = TFileSource::Path;
+};
 
 /// Locked first-in first-out list of file names. A name may carry the hash types
 /// to compute for that file alone (a check reads each file for the algorithms its
@@ -30,9 +45,11 @@ public:
     int Count() const;
     void Push(const std::string& name);
     void Push(const std::string& name, THashTypes types);
+    void Push(TQueuedFile file);
     bool Pop(std::string& name);
     /// Takes the oldest name and the types pushed with it (none: the worker's HashTypes).
     bool Pop(std::string& name, std::optional<THashTypes>& types);
+    bool Pop(TQueuedFile& file);
     /// Waits up to timeout for a name to be pushed (or Wake); returns at once when one is waiting.
     void WaitForWork(std::chrono::milliseconds timeout);
     /// Ends a WaitForWork early.
@@ -41,11 +58,7 @@ public:
 private:
     mutable std::mutex m_lock;
     std::condition_variable m_pushed;
-    struct TQueuedName {
-        std::string Name;
-        std::optional<THashTypes> Types;
-    };
-    std::deque<TQueuedName> m_names;
+    std::deque<TQueuedFile> m_names;
     bool m_woken = false;
 };
 
@@ -119,9 +132,10 @@ public:
 private:
     void Execute();
     void SetBusy(bool busy, const std::string& name);
-    void ProcessFile(const std::string& name);
-    /// Reads the file to its end through the digests; returns the size-change message, or empty.
-    std::string HashFile(THashFile& record);
+    void ProcessFile(const TQueuedFile& file);
+    /// Reads the file to its end through the digests (through input when open already);
+    /// returns the size-change message, or empty.
+    std::string HashFile(THashFile& record, TFileSource source, TFileDescriptor input);
     void Notify(THashingEvent kind, int number);
     void NotifyText(THashingEvent kind, std::string text);
     void NotifyFile(THashingEvent kind, const THashFilePtr& file);

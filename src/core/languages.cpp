@@ -4,7 +4,9 @@
 #include "core/textutil.h"
 
 #include <algorithm>
+#include <clocale>
 #include <cstdint>
+#include <cwctype>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
@@ -85,57 +87,15 @@ std::string withTrailingDelimiter(const std::string& folder) {
     return folder + '/';
 }
 
-// Lower case of one code point for the scripts language names are written in:
-// Latin (with Latin-1, Extended-A and Extended Additional), Greek, Cyrillic and
-// Armenian. A table of our own keeps the sort order independent of the locales
-// installed on the machine (towlower follows the C library's current locale).
+// Lower case of one code point by the C library's Unicode tables, read in the
+// C.UTF-8 locale: the order of the languages is the same whatever locale the
+// user runs in (towlower alone would follow it). Without that locale only
+// ASCII letters are lowered.
 char32_t lowerCodePoint(char32_t c) {
-    if (c < 0x80)
-        return (c >= 'A' && c <= 'Z') ? c + 32 : c;
-    if ((c >= 0xC0 && c <= 0xDE && c != 0xD7))
-        return c + 32;
-    if (c >= 0x100 && c <= 0x17F) {
-        if (c == 0x130)
-            return 'i';
-        if (c == 0x178)
-            return 0xFF;
-        if ((c >= 0x139 && c <= 0x148) || (c >= 0x179 && c <= 0x17E))
-            return (c % 2 == 1) ? c + 1 : c;
-        if (c == 0x131 || c == 0x138 || c == 0x149 || c == 0x17F)
-            return c;
-        return (c % 2 == 0) ? c + 1 : c;
-    }
-    if (c >= 0x1E00 && c <= 0x1EFF && !(c >= 0x1E96 && c <= 0x1E9F))
-        return (c % 2 == 0) ? c + 1 : c;
-    if (c >= 0x370 && c <= 0x3FF) {
-        if (c == 0x386)
-            return 0x3AC;
-        if (c >= 0x388 && c <= 0x38A)
-            return c + 37;
-        if (c == 0x38C)
-            return 0x3CC;
-        if (c == 0x38E || c == 0x38F)
-            return c + 63;
-        if ((c >= 0x391 && c <= 0x3A1) || (c >= 0x3A3 && c <= 0x3AB))
-            return c + 32;
-        return c;
-    }
-    if (c >= 0x400 && c <= 0x52F) {
-        if (c <= 0x40F)
-            return c + 80;
-        if (c <= 0x42F)
-            return c + 32;
-        if ((c >= 0x460 && c <= 0x481) || (c >= 0x48A && c <= 0x4BF) || (c >= 0x4D0 && c <= 0x52F))
-            return (c % 2 == 0) ? c + 1 : c;
-        if (c == 0x4C0)
-            return 0x4CF;
-        if (c >= 0x4C1 && c <= 0x4CE)
-            return (c % 2 == 1) ? c + 1 : c;
-        return c;
-    }
-    if (c >= 0x531 && c <= 0x556)
-        return c + 48;
-    return c;
+    static const locale_t unicode = newlocale(LC_CTYPE_MASK, "C.UTF-8", locale_t{});
+    if (!unicode)
+        return c >= 'A' && c <= 'Z' ? c + ('a' - 'A') : c;
+    return static_cast<char32_t>(towlower_l(static_cast<wint_t>(c), unicode));
 }
 
 // Lower-cased UTF-8; bytes that do not form a valid sequence are kept as they are.

@@ -1,5 +1,6 @@
 #include "core/pofile.h"
 
+#include "core/charsetconverter.h"
 #include "core/messages.h"
 #include "core/textutil.h"
 
@@ -8,7 +9,6 @@
 #include <exception>
 #include <filesystem>
 #include <fstream>
-#include <iconv.h>
 #include <iostream>
 #include <iterator>
 #include <sstream>
@@ -99,35 +99,10 @@ bool isUtf8Name(std::string_view charset) {
 // so that a damaged catalogue still loads as far as it goes. An unknown charset
 // leaves the text as it is.
 std::string convertToUtf8(std::string_view text, const std::string& charset) {
-    iconv_t cd = iconv_open("UTF-8", charset.c_str());
-    if (cd == reinterpret_cast<iconv_t>(-1))
+    TCharsetConverter converter("UTF-8", charset.c_str());
+    if (!converter.Valid())
         return std::string(text);
-    std::string out;
-    out.reserve(text.size() + text.size() / 2);
-    char buffer[4096];
-    char* in = const_cast<char*>(text.data());
-    size_t inLeft = text.size();
-    while (inLeft > 0) {
-        char* o = buffer;
-        size_t oLeft = sizeof buffer;
-        const size_t r = iconv(cd, &in, &inLeft, &o, &oLeft);
-        out.append(buffer, static_cast<size_t>(o - buffer));
-        if (r == static_cast<size_t>(-1)) {
-            if (errno == E2BIG)
-                continue;
-            // EILSEQ, or EINVAL for a truncated sequence at the end: skip one byte.
-            out += '?';
-            ++in;
-            --inLeft;
-            iconv(cd, nullptr, nullptr, nullptr, nullptr);
-        }
-    }
-    char* o = buffer;
-    size_t oLeft = sizeof buffer;
-    iconv(cd, nullptr, nullptr, &o, &oLeft);
-    out.append(buffer, static_cast<size_t>(o - buffer));
-    iconv_close(cd);
-    return out;
+    return converter.Convert(text, "?");
 }
 
 // The charset named by a header line such as

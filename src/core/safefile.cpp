@@ -11,6 +11,8 @@
 #include <system_error>
 #include <vector>
 
+#include "core/filedescriptor.h"
+
 namespace dorvane {
 
 namespace {
@@ -91,7 +93,7 @@ struct TSafeFile::Impl {
     std::string Target;            // as given, for the messages
     std::filesystem::path Written; // the file replaced: the target, or the file a link points at
     std::filesystem::path Temp;    // empty when writing in place
-    int Fd = -1;
+    TFileDescriptor Fd;
     bool Committed = false;
     TFileOutBuf Buffer;
     std::ostream Out{&Buffer};
@@ -101,8 +103,6 @@ struct TSafeFile::Impl {
     Impl& operator=(const Impl&) = delete;
     // Also runs when the constructor of TSafeFile fails after opening the file.
     ~Impl() {
-        if (Fd >= 0)
-            ::close(Fd);
         if (!Committed && !Temp.empty())
             ::unlink(Temp.c_str());
     }
@@ -110,12 +110,13 @@ struct TSafeFile::Impl {
     bool openInPlace() {
         // O_NONBLOCK refuses a pipe that nobody reads (ENXIO) instead of
         // waiting for a reader forever; writing then blocks as usual.
-        Fd = ::open(Written.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC | O_NONBLOCK, 0666);
-        if (Fd < 0)
+        Fd = TFileDescriptor(
+            ::open(Written.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC | O_NONBLOCK, 0666));
+        if (!Fd.Valid())
             return false;
-        const int flags = ::fcntl(Fd, F_GETFL);
+        const int flags = ::fcntl(Fd.Get(), F_GETFL);
         if (flags >= 0)
-            ::fcntl(Fd, F_SETFL, flags & ~O_NONBLOCK);
+            ::fcntl(Fd.Get(), F_SETFL, flags & ~O_NONBLOCK);
         return true;
     }
 
@@ -125,19 +126,19 @@ struct TSafeFile::Impl {
         for (int attempt = 0; attempt < 100; ++attempt) {
             Temp = Written;
             Temp += ".tmp-" + std::to_string(::getpid()) + "-" + std::to_string(rng() % 1000000);
-            Fd = ::open(Temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
-            if (Fd >= 0)
+            Fd = TFileDescriptor(::open(Temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666));
+            if (Fd.Valid())
                 break;
             if (errno != EEXIST)
                 break;
         }
-        if (Fd < 0) {
+        if (!Fd.Valid()) {
             const int error = errno;
             Temp.clear();
             errno = error;
             return false;
         }
-        if (existing && ::fchmod(Fd, existing->st_mode & 07777) != 0)
+        if (existing && ::fchmod(Fd.Get(), existing->st_mode & 07777) != 0)
             fail(errno, Target);
         return true;
     }
@@ -179,7 +180,7 @@ TSafeFile::TSafeFile(const std::string& target, TInPlaceFallback fallback) : m(s
                 fail(errno, target);
         }
     }
-    m->Buffer.setFd(m->Fd);
+    m->Buffer.setFd(m->Fd.Get());
 }
 
 TSafeFile::~TSafeFile() = default;
@@ -204,12 +205,10 @@ void TSafeFile::Commit() {
         ThrowWriteError();
     // Synced before the rename, so that the new name never points at a file
     // that a crash could leave empty.
-    if (!m->Temp.empty() && ::fsync(m->Fd) != 0)
+    if (!m->Temp.empty() && ::fsync(m->Fd.Get()) != 0)
         fail(errno, m->Target);
-    const int fd = m->Fd;
-    m->Fd = -1;
     // Some file systems report a failed write only when the file is closed.
-    if (::close(fd) != 0)
+    if (m->Fd.Close() != 0)
         fail(errno, m->Target);
     if (!m->Temp.empty() && ::rename(m->Temp.c_str(), m->Written.c_str()) != 0)
         fail(errno, m->Target);

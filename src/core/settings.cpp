@@ -51,6 +51,7 @@ void TSettings::Reset() {
     StayOnTop = false;
     MainFormLocation.Clear();
     LogViewerLocation.Clear();
+    VerifyLocation.Clear();
 }
 
 void TSettings::Load(const std::string& fileName) {
@@ -144,6 +145,7 @@ void TSettings::LoadFromStream(std::istream& stream) {
     // A missing location key clears that location and switches remembering off.
     MainFormLocation.LoadFromText(ini.ReadString(secLocation, "MainForm", ""));
     LogViewerLocation.LoadFromText(ini.ReadString(secLocation, "LogViewer", ""));
+    VerifyLocation.LoadFromText(ini.ReadString(secLocation, "Verify", ""));
 }
 
 void TSettings::SaveToStream(std::ostream& stream) {
@@ -168,6 +170,8 @@ void TSettings::SaveToStream(std::ostream& stream) {
 
     ini.WriteString(secLocation, "MainForm", MainFormLocation.SaveToText());
     ini.WriteString(secLocation, "LogViewer", LogViewerLocation.SaveToText());
+    if (VerifyLocation.Remember())
+        ini.WriteString(secLocation, "Verify", VerifyLocation.SaveToText());
 
     const std::string text = ini.ToText();
     stream.write(text.data(), static_cast<std::streamsize>(text.size()));

@@ -32,6 +32,9 @@ public:
     bool StayOnTop;
     TFormLocationTracker MainFormLocation;
     TFormLocationTracker LogViewerLocation;
+    /// The verification window's. Stored as a key of its own, written only when remembered, so that
+    /// every other file stays as it was and a copy of the program that does not know it loses nothing.
+    TFormLocationTracker VerifyLocation;
 
     void Reset();
     /// Reads the file when it exists; otherwise nothing changes.

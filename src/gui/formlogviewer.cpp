@@ -2,8 +2,6 @@
 
 #include <QApplication>
 #include <QClipboard>
-#include <QHeaderView>
-#include <QItemSelectionModel>
 #include <QKeyEvent>
 #include <QScreen>
 #include <QStyle>
@@ -19,6 +17,7 @@
 #include "icons.h"
 #include "locationtracker.h"
 #include "logviewermodel.h"
+#include "rowtable.h"
 #include "translator.h"
 #include "ui_formlogviewer.h"
 
@@ -54,15 +53,14 @@ TFormLogViewer::TFormLogViewer(QWidget* parent) : QWidget(parent), ui(std::make_
     ui->ListView->setModel(m_model);
 
     QTableView* list = ui->ListView;
-    QHeaderView* rows = list->verticalHeader();
-    rows->setSectionResizeMode(QHeaderView::Fixed);
-    rows->setMinimumSectionSize(1);
-    rows->setDefaultSectionSize(list->fontMetrics().height() + 4);
-    list->horizontalHeader()->setSectionsMovable(false);
+    SetUpRowTable(list);
     list->setColumnWidth(TLogViewerModel::NumberColumn, kNumberColumnWidth);
     list->setColumnWidth(TLogViewerModel::FileColumn, 200);
     list->setColumnWidth(TLogViewerModel::SizeColumn, 80);
-    list->installEventFilter(this);
+    HandleTableKeys(
+        list, [this](const QKeyEvent& key) { ListViewKeyUp(key.key(), key.modifiers()); },
+        // The selected rows, as the Copy to clipboard button gives them (not the current cell).
+        [this] { TB_CopyToClipboardClick(); });
     // Keys (Ctrl+A, Ctrl+C) go to the table when the window opens, not to a tool button.
     list->setFocus();
 
@@ -175,21 +173,11 @@ QString TFormLogViewer::ExportText() {
         text = dorvane::TabSeparatedText(&header, {});
     }
 
-    // The selected rows in display order, as runs of rows; every row when none is selected.
-    std::vector<std::pair<int, int>> runs;
-    if (const QItemSelectionModel* selection = list->selectionModel()) {
-        for (const QItemSelectionRange& range : selection->selection())
-            runs.emplace_back(range.top(), range.bottom());
-    }
-    if (runs.empty() && m_model->rowCount() > 0)
-        runs.emplace_back(0, m_model->rowCount() - 1);
-    std::sort(runs.begin(), runs.end());
-
-    // Cells of the first three columns come first in a row; hidden ones are left out.
+    // Cells of the first three columns come first in a row; hidden ones are left out. The
+    // selected rows (every row when none is) in display order.
     std::vector<std::vector<std::string>> line(1);
-    int next = 0; // rows below this one are done (overlapping runs)
-    for (const auto& [top, bottom] : runs) {
-        for (int row = std::max(top, next); row <= bottom; ++row) {
+    for (const auto& [top, bottom] : SelectedRowRuns(list)) {
+        for (int row = top; row <= bottom; ++row) {
             std::vector<std::string> cells = m_model->RowCells(row, hashTypes);
             std::vector<std::string>& shown = line[0];
             shown.clear();
@@ -198,7 +186,6 @@ QString TFormLogViewer::ExportText() {
                 shown.push_back(std::move(cells[c < 3 ? static_cast<size_t>(c) : hash++]));
             text += dorvane::TabSeparatedText(nullptr, line);
         }
-        next = std::max(next, bottom + 1);
     }
     return QString::fromStdString(text);
 }
@@ -212,32 +199,9 @@ void TFormLogViewer::ListViewKeyUp(int key, Qt::KeyboardModifiers modifiers) {
         ui->ListView->selectAll();
 }
 
-bool TFormLogViewer::eventFilter(QObject* watched, QEvent* event) {
-    if (watched == ui->ListView) {
-        if (event->type() == QEvent::KeyRelease) {
-            auto* key = static_cast<QKeyEvent*>(event);
-            ListViewKeyUp(key->key(), key->modifiers());
-        } else if (event->type() == QEvent::KeyPress &&
-                   static_cast<QKeyEvent*>(event)->matches(QKeySequence::Copy)) {
-            // The selected rows, as the Copy to clipboard button gives them (not the current cell).
-            TB_CopyToClipboardClick();
-            return true;
-        }
-    }
-    return QWidget::eventFilter(watched, event);
-}
-
 void TFormLogViewer::showEvent(QShowEvent* event) {
     FlushRows();
     // Centred on the main window the first time, unless a remembered place was applied.
-    if (!m_placedOnce) {
-        m_placedOnce = true;
-        QWidget* owner = parentWidget();
-        if (owner && !testAttribute(Qt::WA_Moved)) {
-            QRect frame = geometry();
-            frame.moveCenter(owner->geometry().center());
-            move(frame.topLeft());
-        }
-    }
+    PlaceOnOwnerOnce(this, m_placedOnce);
     QWidget::showEvent(event);
 }

@@ -22,9 +22,9 @@
 #include "dialoghooks.h"
 #include "icons.h"
 #include "languagemenu.h"
+#include "localpaths.h"
 #include "locationtracker.h"
 #include "messagespanel.h"
-#include "pathbytes.h"
 #include "resultpanel.h"
 #include "statuspanels.h"
 #include "translator.h"
@@ -229,12 +229,13 @@ bool TFormMain::eventFilter(QObject* watched, QEvent* e) {
 }
 
 void TFormMain::dragEnterEvent(QDragEnterEvent* e) {
-    if (HasLocalPaths(e->mimeData()))
+    if (HasLocalFiles(e->mimeData()))
         e->acceptProposedAction();
 }
 
 void TFormMain::dropEvent(QDropEvent* e) {
-    const std::vector<std::string> names = LocalPathBytes(e->mimeData());
+    // The names as the file system spells them, also those that are not valid UTF-8.
+    const std::vector<std::string> names = LocalPathsOf(e->mimeData());
     if (names.empty())
         return;
     e->acceptProposedAction();

@@ -36,6 +36,7 @@ void TFormSettings::LoadSettings() {
     ui->CB_ShowToolbarCaptions->setChecked(settings.ToolbarCaptions);
     ui->CB_RememberLocationMainWindow->setChecked(settings.MainFormLocation.Remember());
     ui->CB_RememberLocationLogViewer->setChecked(settings.LogViewerLocation.Remember());
+    ui->CB_RememberLocationVerify->setChecked(settings.VerifyLocation.Remember());
     ui->CB_IncludeHeaderInLogViewerExport->setChecked(settings.LogViewerIncludeHeaderInExport);
 }
 
@@ -46,6 +47,7 @@ void TFormSettings::SaveSettings() {
     settings.ToolbarCaptions = ui->CB_ShowToolbarCaptions->isChecked();
     settings.MainFormLocation.SetRemember(ui->CB_RememberLocationMainWindow->isChecked());
     settings.LogViewerLocation.SetRemember(ui->CB_RememberLocationLogViewer->isChecked());
+    settings.VerifyLocation.SetRemember(ui->CB_RememberLocationVerify->isChecked());
     settings.LogViewerIncludeHeaderInExport = ui->CB_IncludeHeaderInLogViewerExport->isChecked();
 }
 

@@ -1,5 +1,5 @@
 #pragma once
-// Settings: six check boxes editing persisted options; reloaded on every
+// Settings: check boxes editing persisted options; reloaded on every
 // showing, stored and applied at once on Save.
 
 #include <QDialog>

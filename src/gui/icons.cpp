@@ -9,6 +9,8 @@
 #include <QSvgRenderer>
 #include <cmath>
 
+#include "core/checkfile.h"
+
 // The pictures are resources of this static library: linked in only when
 // registered by name. Outside any namespace, as the registration function is.
 static void registerIconResources() {
@@ -135,6 +137,28 @@ QIcon SmallImage(int index) {
 QIcon ApplicationIcon() {
     const QString file = QStringLiteral(":/icons/dorvane.svg");
     return QIcon(new TSvgImageEngine(file, file));
+}
+
+QIcon CheckStatusIcon(int status) {
+    const char* name = "check-waiting";
+    switch (status) {
+    case dorvane::csOK:
+        name = "check-ok";
+        break;
+    case dorvane::csFailed:
+        name = "check-failed";
+        break;
+    case dorvane::csMissing:
+        name = "check-missing";
+        break;
+    case dorvane::csError:
+        name = "check-error";
+        break;
+    default:
+        break;
+    }
+    const QString file = ":/icons/16/" + QString::fromLatin1(name) + ".svg";
+    return QIcon(new TSvgImageEngine(file, QString()));
 }
 
 QPixmap MatchSignPixmap(bool good, int side, qreal devicePixelRatio) {

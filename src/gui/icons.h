@@ -2,7 +2,7 @@
 // The program's pictures, our own SVG files in the resources (icons.qrc): the
 // small image list of the commands and status icons (drawn on a 16 px grid,
 // the tool bar's again on a 32 px grid), the program icon and the match signs
-// of the compare windows. They stay sharp at every screen scale.
+// of the compare windows and the check statuses of the verification window. They stay sharp at every screen scale.
 
 #include <QIcon>
 #include <QPixmap>
@@ -43,6 +43,9 @@ enum TSmallImage : int {
 QIcon SmallImage(int index);
 /// The program's own icon.
 QIcon ApplicationIcon();
+/// The sign of a check line's status (TCheckStatus): a green tick (OK), a red cross (FAILED), an
+/// orange question mark (MISSING), an amber warning triangle (ERROR), a grey clock (waiting).
+QIcon CheckStatusIcon(int status);
 /// A green round sign with a tick (good) or a red one with a cross (bad),
 /// side x side logical pixels, for a widget on a screen of that pixel ratio.
 QPixmap MatchSignPixmap(bool good, int side, qreal devicePixelRatio);

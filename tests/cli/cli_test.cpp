@@ -171,6 +171,51 @@ TEST_F(CliTest, MissingAndFailingPathsAreReportedWhileTheOthersAreHashed) {
     // A file that could not be hashed gets no line: it could never be checked.
     const std::vector<std::string> lines = Lines(r.out, "\r\n");
     EXPECT_EQ(std::vector<std::string>(lines.begin() + 1, lines.end()), (std::vector<std::string>{a + " 352441c2"}));
+
+    // The messages follow the order of the paths, although the folder is taken
+    // long before the worker comes to its file.
+    const Result reversed = Run({"-a", "crc32", "--sfv", folder, missing});
+    EXPECT_EQ(reversed.status, 1);
+    EXPECT_EQ(reversed.err, "[EFOpenError] Unable to open file \"" + folder +
+                                "/dangling\": No such file or directory\nFile not found: " + missing +
+                                ": No such file or directory\n");
+}
+
+// "-" is standard input, named "-" as sha256sum names it, in its place among the paths.
+TEST_F(CliTest, StandardInputIsHashedUnderTheNameMinus) {
+    dir.write("a", "abc");
+    const std::string input = scratch.write("input", "The quick brown fox jumps over the lazy dog");
+    const std::string abc = "900150983cd24fb0d6963f7d28e17f72", fox = "9e107d9d372bb6826bd81d3542a419d6";
+    const std::string empty = "d41d8cd98f00b204e9800998ecf8427e";
+    const struct {
+        std::vector<std::string> args;
+        std::string body; // the lines after the header
+    } cases[] = {
+        {{"--sum", "a", "-", "a"}, abc + "  a\r\n" + fox + "  -\r\n" + abc + "  a\r\n"},
+        {{"--sfv", "-"}, "- " + fox + "\r\n"},
+        {{"--sum", "--full-path", "-"}, fox + "  -\r\n"},           // no folder to put before it
+        {{"--sum", "-", "-"}, fox + "  -\r\n" + empty + "  -\r\n"}, // read to its end the first time
+        {{"--sum", "--", "-"}, fox + "  -\r\n"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(testing::PrintToString(c.args));
+        std::vector<std::string> args = c.args;
+        args.insert(args.begin(), {"-a", "md5"});
+        const Result r = dorvane::test::RunCli(args, scratch, input, dir.path().string());
+        ASSERT_EQ(r.status, 0) << r.err;
+        EXPECT_EQ(r.err, "");
+        ASSERT_NE(r.out.find("\r\n"), std::string::npos) << r.out;
+        EXPECT_EQ(r.out.substr(r.out.find("\r\n") + 2), c.body);
+    }
+
+    // A pipe, in the block of a file.
+    const Result piped =
+        dorvane::test::RunCli({"-a", "md5", "-"}, scratch, "/dev/stdin", "", "printf abc | ");
+    ASSERT_EQ(piped.status, 0) << piped.err;
+    const std::vector<std::string> lines = Lines(piped.out, "\n");
+    ASSERT_EQ(lines.size(), 6u) << piped.out;
+    EXPECT_EQ(lines[0], "-");
+    EXPECT_EQ(lines[5], "MD5: " + abc);
 }
 
 TEST_F(CliTest, UsageErrorsExitWithTwo) {

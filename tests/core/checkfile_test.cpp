@@ -522,6 +522,7 @@ TEST(CheckPlan, EachFileOnceWithTheUnionOfItsAlgorithms) {
 
 TEST(CheckPlan, OutcomeOfEachLine) {
     TCheckPlan plan;
+    plan.SetKeepMatchedDigests(true);
     plan.Add(ParseCheckFile("MD5 (a.txt) = " + CaseHashText(kMd5Abc, true) + "\n" + // 0 OK despite case
                                 "SHA1 (a.txt) = " + kSha1Abc + "\n" +               // 1 FAILED
                                 "SHA256 (a.txt) = " + kSha256Abc + "\n" +           // 2 not computed
@@ -539,8 +540,10 @@ TEST(CheckPlan, OutcomeOfEachLine) {
     const TCheckStatus statuses[] = {csOK, csFailed, csError, csMissing, csError, csWaiting};
     for (size_t i = 0; i < 6; ++i)
         EXPECT_EQ(plan.Outcome(i).Status, statuses[i]) << i;
-    EXPECT_EQ(plan.Outcome(0).Computed, kMd5Abc);
+    EXPECT_EQ(plan.Outcome(0).Computed, kMd5Abc); // kept when asked for
     EXPECT_EQ(plan.Outcome(1).Computed, "da39a3ee5e6b4b0d3255bfef95601890afd80709");
+    EXPECT_EQ(plan.Outcome(1).Reason, "");
+    EXPECT_EQ(plan.Outcome(2).Computed, "");
     EXPECT_EQ(plan.Outcome(2).Reason, "The SHA256 digest was not computed");
     EXPECT_EQ(plan.Outcome(4).Reason, "Permission denied");
 
@@ -586,4 +589,7 @@ TEST(CheckPlan, ChangedMissingAndUnreadableFiles) {
     EXPECT_EQ(plan.Outcome(2).Status, csMissing);
     EXPECT_EQ(plan.Outcome(3).Status, csError);
     EXPECT_EQ(plan.Outcome(3).Reason, std::strerror(EISDIR));
+    // Unless asked for, a matching line keeps no digest of its own; a changed file's is kept.
+    EXPECT_EQ(plan.Outcome(0).Computed, "");
+    EXPECT_EQ(plan.Outcome(1).Computed, "4911e516e5aa21d327512e0c8b197616");
 }

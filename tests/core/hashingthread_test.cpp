@@ -1,9 +1,12 @@
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <atomic>
+#include <csignal>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
@@ -220,6 +223,38 @@ TEST_F(HashingThreadTest, FailedFilesAreReportedWithTheirPathAndTheNextFileProce
     EXPECT_EQ(sink.Trace(), expected);
     for (const std::string& failed : {missing, folder, fifo, device, unreadable})
         EXPECT_TRUE(RecordOf(sink, heFileStarted, failed)->Hashes().Types().empty()) << failed;
+}
+
+// A pipe or a device the user named is read to its end, as any reader of it would;
+// found by a walk or dropped on the window (TFileSource::Path) it is refused above.
+TEST_F(HashingThreadTest, PipesAndDevicesTheUserNamedAreRead) {
+    const std::string fifo = dir.file("fifo");
+    ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
+    const std::string data = Pattern(kBuf * 2 + 5);
+    // The worker's open waits for this writer, and its reads for the pieces.
+    std::thread writer([&] {
+        const int fd = ::open(fifo.c_str(), O_WRONLY);
+        for (size_t at = 0; fd >= 0 && at < data.size(); at += 1000)
+            if (::write(fd, data.data() + at, std::min<size_t>(1000, data.size() - at)) < 0)
+                break;
+        if (fd >= 0)
+            ::close(fd);
+    });
+    queue.Push(TQueuedFile{fifo, std::nullopt, TFileSource::NamedPath});
+    queue.Push(TQueuedFile{"/dev/null", std::nullopt, TFileSource::NamedPath});
+    Start({htMD5, htSHA1}, {});
+    const bool idle = sink.WaitFor(heIdle);
+    // Had the worker refused the pipe, the writer would wait for a reader for ever.
+    std::signal(SIGPIPE, SIG_IGN);
+    ::close(::open(fifo.c_str(), O_RDONLY | O_NONBLOCK));
+    writer.join();
+    ASSERT_TRUE(idle);
+
+    EXPECT_EQ(sink.Count(heError), 0) << testing::PrintToString(sink.Trace());
+    ASSERT_EQ(sink.Count(heFileFinished), 2);
+    ExpectSameHashes(RecordOf(sink, heFileFinished, fifo)->Hashes(), OnePass({htMD5, htSHA1}, data));
+    ExpectSameHashes(RecordOf(sink, heFileFinished, "/dev/null")->Hashes(), OnePass({htMD5, htSHA1}, ""));
+    EXPECT_NE(RecordOf(sink, heFileInfo, fifo)->FileInfo().Attributes & faSystem, 0u);
 }
 
 TEST_F(HashingThreadTest, FilesAreReadToTheirEndWhateverSizeTheyReported) {

@@ -177,6 +177,34 @@ TEST(TLanguages, ScanSortsAndSkips) {
     EXPECT_TRUE(languages.Items.empty());
 }
 
+// Letters of every script are lowered before names are compared, not only those of a few
+// blocks. In each pair the capital and the small letter stand in the byte order opposite
+// to the order that lowering gives, so a letter left as it is puts the pair the wrong way.
+TEST(TLanguages, SortLowersLettersOfEveryBlock) {
+    const struct {
+        const char* block;
+        std::string first, second; // in the order they must be listed
+    } cases[] = {
+        {"Latin Extended-B", "\u01CEa", "\u01CDb"},             // ǎa before Ǎb
+        {"Latin Extended-B (titlecase)", "\u01C6a", "\u01C5b"}, // ǆa before ǅb
+        {"Greek Extended", "\u1F08a", "\u1F00b"},               // Ἀa before ἀb
+        {"Fullwidth Forms", "\uFF41a", "\uFF21b"},              // ａa before Ａb
+        {"Georgian", "\u2D00a", "\u10A0b"},                     // ⴀa before Ⴀb
+        {"Deseret", "\U00010428a", "\U00010400b"},              // 𐐨a before 𐐀b
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.block);
+        test::TempDir dir;
+        dir.write("Languages/x.aa.po", languageHeader(c.second, "", ""));
+        dir.write("Languages/x.bb.po", languageHeader(c.first, "", ""));
+        TLanguages languages;
+        languages.Scan(dir.file("Languages"), dir.file("Languages/Flags"));
+        ASSERT_EQ(languages.Items.size(), 2u);
+        EXPECT_EQ(languages.Items[0].LanguageName, c.first);
+        EXPECT_EQ(languages.Items[1].LanguageName, c.second);
+    }
+}
+
 TEST(TLanguages, DisplayNameAndMenuCodes) {
     TLanguageInfo info;
     info.Code = "de";

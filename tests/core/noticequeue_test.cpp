@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <future>
 #include <thread>
 
 #include "core/noticequeue.h"
@@ -14,6 +15,19 @@ THashingNotice Progress(int percent) {
     n.Kind = heProgress;
     n.Number = percent;
     return n;
+}
+
+THashingNotice Idle() {
+    THashingNotice n;
+    n.Kind = heIdle;
+    return n;
+}
+
+std::vector<int> Numbers(const std::vector<THashingNotice>& notices) {
+    std::vector<int> numbers;
+    for (const THashingNotice& n : notices)
+        numbers.push_back(n.Kind == heIdle ? -1 : n.Number);
+    return numbers;
 }
 
 // A burst from another thread arrives whole and in order, however the
@@ -56,6 +70,46 @@ TEST(NoticeQueue, TakeAllAppendsAndWaitTimesOutWhenEmpty) {
     EXPECT_EQ(out[1].Number, 8);
     EXPECT_EQ(out[2].Number, 9);
     EXPECT_EQ(queue.TakeAll(out), 0u);
+}
+
+// A receiver that gathers takes the first batch at once; a later one takes what
+// is posted while it gathers, and an idle notice or Wake ends the gathering: the
+// gathering time here is an hour, the guard only against a test that hangs.
+TEST(NoticeQueue, GatheringEndsAtIdleOrWake) {
+    using namespace std::chrono_literals;
+    TNoticeQueue queue;
+    std::vector<THashingNotice> out;
+    queue.Post(Progress(1));
+    EXPECT_EQ(queue.WaitAndTakeAll(out, 1h, 1h), 1u);
+    EXPECT_EQ(Numbers(out), std::vector<int>{1});
+
+    auto gathered = std::async(std::launch::async, [&] {
+        std::vector<THashingNotice> batch;
+        queue.WaitAndTakeAll(batch, 1h, 1h);
+        return batch;
+    });
+    queue.Post(Progress(2));
+    queue.Post(Progress(3));
+    queue.Post(Idle());
+    ASSERT_EQ(gathered.wait_for(30s), std::future_status::ready)
+        << "the idle notice did not end the gathering";
+    EXPECT_EQ(Numbers(gathered.get()), (std::vector<int>{2, 3, -1}));
+
+    gathered = std::async(std::launch::async, [&] {
+        std::vector<THashingNotice> batch;
+        queue.WaitAndTakeAll(batch, 1h, 1h);
+        return batch;
+    });
+    queue.Post(Progress(4));
+    queue.Wake();
+    ASSERT_EQ(gathered.wait_for(30s), std::future_status::ready) << "Wake did not end the gathering";
+    EXPECT_EQ(Numbers(gathered.get()), std::vector<int>{4});
+
+    // Woken with nothing posted: the wait ends with nothing taken.
+    queue.Wake();
+    out.clear();
+    EXPECT_EQ(queue.WaitAndTakeAll(out, 1h, 1h), 0u);
+    EXPECT_TRUE(out.empty());
 }
 
 } // namespace

@@ -112,6 +112,40 @@ TEST(Settings, RelativeNamesAreAKeyOfTheirOwn) {
     EXPECT_FALSE(fresh.SaveLogUseRelativePath);
 }
 
+// The verification window's location is written only while it is remembered: every file of a user
+// who never asked for it stays byte for byte as before.
+TEST(Settings, VerifyWindowLocationIsWrittenOnlyWhenRemembered) {
+    TSettings s;
+    const std::string plain = saveText(s);
+    EXPECT_EQ(plain.find("\nVerify="), std::string::npos) << plain;
+    // Not remembered: the key goes at the next save, whatever it held.
+    loadText(s, plain + "[Location]\r\nVerify=0,10,20,300,200,0\r\n");
+    EXPECT_FALSE(s.VerifyLocation.Remember());
+    EXPECT_TRUE(s.VerifyLocation.Location.Valid);
+    EXPECT_EQ(saveText(s), plain);
+
+    // Remembered: written after the log viewer's, as the tracker captures the shown window.
+    TFakeForm window;
+    window.bounds = {40, 30, 700, 420};
+    s.VerifyLocation.SetRemember(true);
+    s.VerifyLocation.Attach(&window);
+    const std::string text = saveText(s);
+    s.VerifyLocation.Attach(nullptr);
+    EXPECT_NE(text.find("LogViewer=0\r\nVerify=1,40,30,700,420,0\r\n"), std::string::npos) << text;
+    TSettings back;
+    loadText(back, text);
+    EXPECT_TRUE(back.VerifyLocation.Remember());
+    EXPECT_EQ(back.VerifyLocation.Location.Width, 700);
+    EXPECT_EQ(saveText(back), text);
+
+    // Remembered before any capture: the flag alone survives.
+    loadText(back, "[Location]\r\nVerify=1\r\n");
+    EXPECT_NE(saveText(back).find("LogViewer=0\r\nVerify=1\r\n"), std::string::npos);
+    back.Reset();
+    EXPECT_FALSE(back.VerifyLocation.Remember());
+    EXPECT_EQ(saveText(back), plain);
+}
+
 // One file loaded over another (the first is often empty): which value each key ends up with,
 // read back from the file written afterwards.
 struct ReadCase {

@@ -123,8 +123,10 @@ QString TestFormMain::writeFile(const QString& name, const QByteArray& bytes) {
 
 void TestFormMain::waitIdle(int logCount, int timeoutMs) {
     THashingThread* worker = &m_app->Worker();
+    // The panels are repainted a little after the notices are applied: the counts panel
+    // showing the log's size tells that the display has caught up with the "Finished" it shows.
     QTRY_VERIFY_WITH_TIMEOUT(m_app->Log().Count() == logCount && FileQueue().Count() == 0 && !worker->Busy() &&
-                                 status(5) == "Finished",
+                                 status(5) == "Finished" && status(2) == QString::number(logCount),
                              timeoutMs);
 }
 

@@ -119,6 +119,7 @@ private slots:
         QTest::newRow("main window location") << "CB_RememberLocationMainWindow" << 3;
         QTest::newRow("log viewer location") << "CB_RememberLocationLogViewer" << 4;
         QTest::newRow("export header") << "CB_IncludeHeaderInLogViewerExport" << 5;
+        QTest::newRow("verification window location") << "CB_RememberLocationVerify" << 6;
     }
     void eachBoxEditsItsSetting() {
         QFETCH(QString, box);
@@ -131,6 +132,7 @@ private slots:
             [&] { return s.MainFormLocation.Remember(); },
             [&] { return s.LogViewerLocation.Remember(); },
             [&] { return s.LogViewerIncludeHeaderInExport; },
+            [&] { return s.VerifyLocation.Remember(); },
         };
         const std::function<void(bool)> set[] = {
             [&](bool v) { s.StayOnTop = v; },
@@ -139,6 +141,7 @@ private slots:
             [&](bool v) { s.MainFormLocation.SetRemember(v); },
             [&](bool v) { s.LogViewerLocation.SetRemember(v); },
             [&](bool v) { s.LogViewerIncludeHeaderInExport = v; },
+            [&](bool v) { s.VerifyLocation.SetRemember(v); },
         };
         for (bool value : {true, false}) {
             set[field](value);

@@ -1,0 +1,81 @@
+#include "core/checkrun.h"
+
+#include <sys/stat.h>
+
+#include <cerrno>
+
+namespace dorvane {
+
+const TMessageText sCheckFileSkipped{"ucheckrun", "sfileskipped", "The file was skipped"};
+
+void TCheckRun::Queue(TFileQueue& queue, size_t ahead) {
+    m_queue = &queue;
+    m_ahead = ahead;
+    feed();
+}
+
+void TCheckRun::feed() {
+    const std::vector<TCheckItem>& items = m_plan.Items();
+    while (m_queue && m_queued < items.size() && (m_ahead == 0 || m_queued < m_settled + m_ahead)) {
+        const TCheckItem& item = items[m_queued++];
+        m_queue->Push(TQueuedFile{item.Path, item.Types, TFileSource::Path});
+    }
+}
+
+bool TCheckRun::Handle(const THashingNotice& notice) {
+    switch (notice.Kind) {
+    case heFileStarted:
+        // A file begun ends the one before, whatever became of it.
+        m_current = TCheckPlan::npos;
+        m_record = nullptr;
+        if (m_next < m_plan.Items().size() && notice.File &&
+            notice.File->FileName() == m_plan.Items()[m_next].Path) {
+            m_current = m_next++;
+            m_record = notice.File.get();
+            return true;
+        }
+        return false;
+    case heFileInfo:
+    case heProgress:
+        return m_current != TCheckPlan::npos;
+    case heFileFinished:
+        if (m_current == TCheckPlan::npos || notice.File.get() != m_record)
+            return false;
+        m_plan.SetHashes(m_current, notice.File->Hashes());
+        settled();
+        return true;
+    case heError:
+        if (m_current == TCheckPlan::npos)
+            return false;
+        failed(notice.Text);
+        return true;
+    case heFileCancelled:
+        if (m_current == TCheckPlan::npos)
+            return false;
+        m_plan.SetError(m_current, sCheckFileSkipped.text());
+        settled();
+        return true;
+    default:
+        return false;
+    }
+}
+
+// A file that is not there is missing, whatever the worker's words for it;
+// any other failure is an error with the worker's reason.
+void TCheckRun::failed(const std::string& reason) {
+    struct stat st {};
+    if (::stat(m_plan.Items()[m_current].Path.c_str(), &st) != 0 && errno == ENOENT)
+        m_plan.SetMissing(m_current);
+    else
+        m_plan.SetError(m_current, reason);
+    settled();
+}
+
+void TCheckRun::settled() {
+    m_current = TCheckPlan::npos;
+    m_record = nullptr;
+    ++m_settled;
+    feed();
+}
+
+} // namespace dorvane

@@ -1,0 +1,54 @@
+#pragma once
+// Checking the files of a check plan through the program's file queue and worker.
+
+#include <cstddef>
+
+#include "core/checkfile.h"
+#include "core/hashingthread.h"
+#include "core/messages.h"
+
+namespace dorvane {
+
+extern const TMessageText sCheckFileSkipped; // "The file was skipped"
+
+/// Reads the files of a TCheckPlan through the worker, the same one that hashes files for the
+/// window and the command line: each item is queued once, for the hash types its lines need, and
+/// the worker's notices about it settle the outcome of its lines. The worker takes the names in
+/// the order queued, one at a time; the notices of a file that is none of the run's (queued by
+/// someone else meanwhile) are left to the caller. Used on the thread that receives the notices.
+class TCheckRun {
+public:
+    explicit TCheckRun(TCheckPlan& plan) : m_plan(plan) {}
+
+    /// Puts the plan's items on the queue in the plan's order: all of them, or with ahead, that
+    /// many more than are settled, and the next ones as items settle (in Handle), so that the
+    /// queue and the notices waiting hold no more than that many files at a time.
+    void Queue(TFileQueue& queue, size_t ahead = 0);
+    /// Takes one of the worker's notices, in the order posted. The digests of an item make its
+    /// lines OK or FAILED; an error makes them MISSING when the file is not there and ERROR with
+    /// the worker's text otherwise; a skip makes them ERROR with sCheckFileSkipped. Returns true
+    /// when the notice was about one of the run's items; an error notice that was not (a warning
+    /// that follows a file's digests, say) is for the caller to show.
+    bool Handle(const THashingNotice& notice);
+
+    /// Items whose lines have their outcome.
+    size_t Settled() const { return m_settled; }
+    /// Every item is settled.
+    bool Finished() const { return m_settled >= m_plan.Items().size(); }
+
+private:
+    void failed(const std::string& reason);
+    void settled();
+    void feed();
+
+    TCheckPlan& m_plan;
+    TFileQueue* m_queue = nullptr;
+    size_t m_ahead = 0;                  // 0: no bound
+    size_t m_queued = 0;                 // items put on the queue
+    size_t m_next = 0;                   // the item the worker comes to next
+    size_t m_current = TCheckPlan::npos; // the item being read
+    const THashFile* m_record = nullptr; // the record the worker fills for it
+    size_t m_settled = 0;
+};
+
+} // namespace dorvane

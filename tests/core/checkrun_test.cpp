@@ -1,0 +1,122 @@
+#include "core/checkrun.h"
+#include "core/noticequeue.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <filesystem>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "support/tempdir.h"
+
+using namespace dorvane;
+using dorvane::test::TempDir;
+
+namespace {
+
+const std::string kMd5Abc = "900150983cd24fb0d6963f7d28e17f72";
+const std::string kSha1Abc = "a9993e364706816aba3e25717850c26c9cd0d89d";
+
+// The worker's notices, with a hook that runs on the worker's thread as each is posted.
+class THookedNotices : public TNoticeQueue {
+public:
+    std::function<void(const THashingNotice&)> Hook;
+    void Post(THashingNotice notice) override {
+        if (Hook)
+            Hook(notice);
+        TNoticeQueue::Post(std::move(notice));
+    }
+};
+
+// A plan checked by the program's worker, its notices taken in batches as a receiver
+// takes them.
+class CheckRunTest : public ::testing::Test {
+protected:
+    // Runs the plan's items after the names queued before; returns the files begun whose
+    // notices the run left to the caller.
+    std::vector<std::string> Run(TCheckRun& run, size_t ahead) {
+        run.Queue(queue, ahead);
+        worker->SetQueue(&queue);
+        worker->SetWindow(&notices);
+        worker->Start();
+        std::vector<std::string> left;
+        std::vector<THashingNotice> batch;
+        for (int idleWaits = 0; !run.Finished() && idleWaits < 100;) {
+            batch.clear();
+            if (notices.WaitAndTakeAll(batch, std::chrono::milliseconds(100)) == 0)
+                ++idleWaits;
+            for (const THashingNotice& notice : batch) {
+                if (notice.Kind == heFileStarted)
+                    started.push_back(notice.File->FileName());
+                if (!run.Handle(notice) && notice.Kind == heFileStarted)
+                    left.push_back(notice.File->FileName());
+            }
+        }
+        worker.reset();
+        return left;
+    }
+
+    int Started(const std::string& path) const {
+        return static_cast<int>(std::count(started.begin(), started.end(), path));
+    }
+
+    TempDir dir;
+    THookedNotices notices;
+    TFileQueue queue;
+    std::vector<std::string> started;
+    std::unique_ptr<THashingThread> worker = std::make_unique<THashingThread>();
+};
+
+// A matching file, a changed byte, a file that is gone and one that cannot be read, each
+// line settled from the worker's notices; a file someone else queued in between is not
+// taken for one of the run's.
+TEST_F(CheckRunTest, EachLineIsSettledByTheWorker) {
+    const std::string same = dir.write("same.txt", "abc");
+    dir.write("changed.txt", "abd");
+    std::filesystem::create_directory(dir.file("folder.txt"));
+    const std::string foreign = dir.write("foreign.txt", "abc");
+    TCheckPlan plan;
+    plan.Add(ParseCheckFile("MD5 (same.txt) = " + kMd5Abc + "\nMD5 (changed.txt) = " + kMd5Abc +
+                                "\nSHA1 (same.txt) = " + kSha1Abc + "\nMD5 (gone.txt) = " + kMd5Abc +
+                                "\nMD5 (folder.txt) = " + kMd5Abc + "\n",
+                            dir.file("check.txt")));
+    ASSERT_EQ(plan.Items().size(), 4u);
+    queue.Push(foreign);
+    TCheckRun run(plan);
+    EXPECT_FALSE(run.Finished());
+
+    // One item ahead: the next is queued as the one before settles.
+    EXPECT_EQ(Run(run, 1), std::vector<std::string>{foreign});
+    EXPECT_TRUE(run.Finished());
+    EXPECT_EQ(run.Settled(), 4u);
+    const TCheckStatus expected[] = {csOK, csFailed, csOK, csMissing, csError};
+    for (size_t i = 0; i < std::size(expected); ++i)
+        EXPECT_EQ(plan.Outcome(i).Status, expected[i]) << plan.Entries()[i].Name;
+    EXPECT_NE(plan.Outcome(4).Reason.find("Is a directory"), std::string::npos) << plan.Outcome(4).Reason;
+    // The file of two lines was read once, for both of their algorithms.
+    EXPECT_EQ(Started(same), 1);
+    EXPECT_EQ(plan.Counts().OK, 2);
+}
+
+// A file the user skips is an error of its own, and the check goes on with the next.
+TEST_F(CheckRunTest, ASkippedFileIsAnError) {
+    const std::string big = dir.write("big.bin", std::string(THashingThread::BufferSize * 3, 'x'));
+    dir.write("next.txt", "abc");
+    TCheckPlan plan;
+    plan.Add(ParseCheckFile(kMd5Abc + "  big.bin\n" + kMd5Abc + "  next.txt\n", dir.file("sums.md5")));
+    notices.Hook = [this](const THashingNotice& notice) {
+        if (notice.Kind == heProgress && notice.Number > 0 && notice.Number < 100)
+            worker->Skip();
+    };
+    TCheckRun run(plan);
+    EXPECT_TRUE(Run(run, 0).empty());
+    EXPECT_TRUE(run.Finished());
+    EXPECT_EQ(plan.Outcome(0).Status, csError);
+    EXPECT_EQ(plan.Outcome(0).Reason, sCheckFileSkipped.text());
+    EXPECT_EQ(plan.Outcome(1).Status, csOK);
+    EXPECT_EQ(Started(big), 1);
+}
+
+} // namespace

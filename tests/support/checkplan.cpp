@@ -1,0 +1,66 @@
+#include "support/checkplan.h"
+
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+#include <filesystem>
+
+#include "core/digests.h"
+#include "core/hashrecords.h"
+
+namespace dorvane::test {
+
+TCheckFixture::TCheckFixture() {
+    const std::string md5(kMd5Abc);
+    Dir.write("good.txt", "abc");
+    Dir.write("changed.txt", "abd");
+    Dir.write("line\nbreak.txt", "abc");
+    std::filesystem::create_directory(Dir.path() / "folder.txt");
+    std::string lines;
+    lines += md5 + "  good.txt\n";
+    lines += md5 + "  changed.txt\n";
+    lines += "not a checksum line\n";
+    lines += md5 + "  gone.txt\n";
+    lines += "SHA1 (good.txt) = " + std::string(kSha1Abc) + "\n";
+    lines += "\\" + md5 + "  line\\nbreak.txt\n";
+    lines += md5 + "  folder.txt\n";
+    CheckFile = Dir.write("check.md5", lines);
+    Plan.Add(ReadCheckFile(CheckFile));
+}
+
+void SettleCheckItem(TCheckPlan& plan, size_t item) {
+    const TCheckItem& what = plan.Items()[item];
+    std::error_code ec;
+    if (!std::filesystem::exists(what.Path, ec)) {
+        plan.SetMissing(item);
+        return;
+    }
+    FILE* file = std::fopen(what.Path.c_str(), "rb");
+    if (!file) {
+        plan.SetError(item, std::strerror(errno));
+        return;
+    }
+    TDigestAlgorithmList digests;
+    digests.Init(what.Types);
+    char buffer[4096];
+    size_t n;
+    while ((n = std::fread(buffer, 1, sizeof buffer, file)) > 0)
+        digests.Update(reinterpret_cast<const uint8_t*>(buffer), n);
+    const int readError = std::ferror(file) ? errno : 0;
+    std::fclose(file);
+    if (readError) {
+        plan.SetError(item, std::strerror(readError));
+        return;
+    }
+    digests.Final();
+    THashList hashes;
+    digests.GetResults(hashes);
+    plan.SetHashes(item, hashes);
+}
+
+void SettleCheckPlan(TCheckPlan& plan) {
+    for (size_t item = 0; item < plan.Items().size(); ++item)
+        SettleCheckItem(plan, item);
+}
+
+} // namespace dorvane::test
