@@ -1,8 +1,9 @@
 #pragma once
 // The program's pictures, our own SVG files in the resources (icons.qrc): the
 // small image list of the commands and status icons (drawn on a 16 px grid,
-// the tool bar's again on a 32 px grid), the program icon and the match signs
-// of the compare windows and the check statuses of the verification window. They stay sharp at every screen scale.
+// the tool bar's again on a 32 px grid), the program icon, the match signs of
+// the compare windows and the check statuses of the verification window. They
+// stay sharp at every screen scale.
 
 #include <QIcon>
 #include <QPixmap>
