@@ -13,7 +13,7 @@ set -euo pipefail
 
 packages=(
   g++ cmake ninja-build pkg-config
-  qt6-base-dev qt6-base-dev-tools libgl-dev
+  qt6-base-dev qt6-base-dev-tools qt6-svg-dev libgl-dev
   zlib1g-dev libssl-dev nettle-dev libcrypto++-dev libgcrypt20-dev
   libgtest-dev libbenchmark-dev
   # The digest benchmark, built by the test command, compares librhash.

@@ -8,8 +8,7 @@
 #include "core/functions.h"
 #include "core/windowlogic.h"
 #include "dialoghooks.h"
-#include "formmain.h"
-#include "forms.h"
+#include "icons.h"
 #include "translator.h"
 #include "ui_formabout.h"
 
@@ -42,12 +41,7 @@ TFormAbout::TFormAbout(QWidget* parent) : QDialog(parent), ui(std::make_unique<U
     for (QWidget* child : ui->Panel_Header->findChildren<QWidget*>())
         child->setAttribute(Qt::WA_TransparentForMouseEvents);
 
-    // The program's icon is the main window's; the application's is the fallback.
-    QIcon icon = Forms().Main ? Forms().Main->windowIcon() : QIcon();
-    if (icon.isNull())
-        icon = QApplication::windowIcon();
-    if (!icon.isNull())
-        ui->Image_Icon->setPixmap(icon.pixmap(QSize(64, 64), devicePixelRatioF()));
+    ui->Image_Icon->setPixmap(ApplicationIcon().pixmap(QSize(64, 64), devicePixelRatioF()));
 
     FormCreate();
     setFixedWidth(353);

@@ -8,9 +8,10 @@
 #include "core/messages.h"
 #include "core/settings.h"
 #include "core/windowlogic.h"
-#include "secondaryicons.h"
+#include "icons.h"
 #include "translator.h"
 #include "ui_formcompare.h"
+#include "windowtools.h"
 
 namespace {
 
@@ -55,11 +56,7 @@ void TFormCompare::CompareHash(int hashType, const QString& hashText) {
     ExpectedType = hashType;
     ExpectedHash = hashText;
     // Becoming visible pastes from the clipboard (showEvent); an open dialog keeps its input.
-    if (isMinimized())
-        setWindowState(windowState() & ~Qt::WindowMinimized);
-    show();
-    raise();
-    activateWindow();
+    BringToFront(this);
     UpdateResult();
 }
 

@@ -5,9 +5,10 @@
 #include "core/messages.h"
 #include "core/settings.h"
 #include "core/windowlogic.h"
-#include "secondaryicons.h"
+#include "icons.h"
 #include "translator.h"
 #include "ui_formcomparefiles.h"
+#include "windowtools.h"
 
 namespace {
 
@@ -41,12 +42,7 @@ TFormCompareFiles::TFormCompareFiles(QWidget* parent)
 TFormCompareFiles::~TFormCompareFiles() = default;
 
 bool TFormCompareFiles::CompareFiles(const dorvane::THashFile& fileA, const dorvane::THashFile& fileB) {
-    // Brought to the front also when the desktop had minimized it.
-    if (isMinimized())
-        setWindowState(windowState() & ~Qt::WindowMinimized);
-    show();
-    raise();
-    activateWindow();
+    BringToFront(this);
     ui->Memo_Notes->clear();
     ui->Edit_FileA->setText(QString::fromStdString(fileA.FileName()));
     ui->Edit_FileB->setText(QString::fromStdString(fileB.FileName()));

@@ -14,12 +14,10 @@
 
 #include "core/exporttext.h"
 #include "core/settings.h"
-#include "formmain.h"
-#include "forms.h"
+#include "icons.h"
 #include "locationtracker.h"
 #include "logviewermodel.h"
 #include "rowtable.h"
-#include "secondaryicons.h"
 #include "translator.h"
 #include "ui_formlogviewer.h"
 
@@ -87,17 +85,14 @@ void TFormLogViewer::CreateHashColumns() {
 }
 
 void TFormLogViewer::BindToolButtons() {
-    TFormMain* main = Forms().Main;
-    QIcon copyIcon;
-    if (main) {
-        if (auto* action = main->findChild<QAction*>(QStringLiteral("ActionClearLog")))
-            ui->TB_ClearLog->setDefaultAction(action);
-        if (auto* action = main->findChild<QAction*>(QStringLiteral("ActionSaveLog")))
-            ui->TB_SaveToFile->setDefaultAction(action);
-        copyIcon = main->SmallIcon(siCopy);
-    }
-    ui->TB_CopyToClipboard->setIcon(copyIcon.isNull() ? CopyIcon() : copyIcon);
+    ui->TB_CopyToClipboard->setIcon(SmallImage(siCopy));
     connect(ui->TB_CopyToClipboard, &QToolButton::clicked, this, &TFormLogViewer::TB_CopyToClipboardClick);
+}
+
+void TFormLogViewer::SetLogActions(QAction* clearLog, QAction* saveLog) {
+    // Caption, picture, hint and enabled state come from the actions.
+    ui->TB_ClearLog->setDefaultAction(clearLog);
+    ui->TB_SaveToFile->setDefaultAction(saveLog);
 }
 
 void TFormLogViewer::AddFile(dorvane::THashFile& record) {

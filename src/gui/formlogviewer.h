@@ -9,6 +9,7 @@
 #include "core/digests.h"
 #include "core/hashrecords.h"
 
+class QAction;
 class QTableView;
 class TLogViewerModel;
 
@@ -37,6 +38,8 @@ public:
     /// 30 times a second while files arrive, and before every export.
     void FlushRows();
     TLogViewerModel* Model() const { return m_model; }
+    /// The main window's Clear Log and Save Log commands for the tool bar.
+    void SetLogActions(QAction* clearLog, QAction* saveLog);
 
 protected:
     void showEvent(QShowEvent* event) override;

@@ -4,8 +4,6 @@
 #include <QStyle>
 
 #include "core/settings.h"
-#include "formmain.h"
-#include "forms.h"
 #include "translator.h"
 #include "ui_formsettings.h"
 
@@ -55,7 +53,6 @@ void TFormSettings::SaveSettings() {
 
 void TFormSettings::BB_SaveClick() {
     SaveSettings();
-    if (Forms().Main)
-        Forms().Main->ApplySettings(false);
+    emit SettingsApplied();
     accept();
 }

@@ -18,6 +18,10 @@ public:
     void LoadSettings();
     void SaveSettings();
 
+signals:
+    /// Save stored the settings: they are to be applied at once (ApplySettings(false)).
+    void SettingsApplied();
+
 protected:
     void showEvent(QShowEvent* event) override;
 

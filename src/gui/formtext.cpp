@@ -1,37 +1,18 @@
 #include "formtext.h"
 
-#include <QApplication>
 #include <QKeyEvent>
 #include <QTextDocument>
 
-#include "formmain.h"
-#include "forms.h"
-#include "secondaryicons.h"
+#include "icons.h"
 #include "translator.h"
 #include "ui_formtext.h"
-
-namespace {
-
-// Holds the busy cursor for the whole screen until it goes out of scope, so the
-// default cursor comes back also when hashing throws.
-class TBusyCursor {
-public:
-    TBusyCursor() { QApplication::setOverrideCursor(Qt::WaitCursor); }
-    ~TBusyCursor() { QApplication::restoreOverrideCursor(); }
-    TBusyCursor(const TBusyCursor&) = delete;
-    TBusyCursor& operator=(const TBusyCursor&) = delete;
-};
-
-} // namespace
+#include "windowtools.h"
 
 TFormText::TFormText(QWidget* parent) : QDialog(parent), ui(std::make_unique<Ui::TFormText>()) {
     ui->setupUi(this);
     TranslateForm(this, "TFormText");
 
-    QIcon icon;
-    if (Forms().Main)
-        icon = Forms().Main->SmallIcon(siHashText);
-    ui->BitBtnHash->setIcon(icon.isNull() ? HashTextIcon() : icon);
+    ui->BitBtnHash->setIcon(SmallImage(siHashText));
 
     connect(ui->BitBtnHash, &QPushButton::clicked, this, &TFormText::BitBtnHashClick);
     for (QRadioButton* button : {ui->RB_EncodingUTF8, ui->RB_EncodingUnicode, ui->RB_EncodingANSI})
@@ -73,8 +54,7 @@ void TFormText::HashMemoText() {
     if (shown != ui->MemoText->document()->toRawText().replace(QChar::ParagraphSeparator, QChar('\n')))
         ui->MemoText->setPlainText(shown);
 
-    if (Forms().Main)
-        Forms().Main->HashText(encoded.Bytes);
+    emit HashTextRequested(QByteArray::fromStdString(encoded.Bytes));
 }
 
 bool TFormText::eventFilter(QObject* watched, QEvent* event) {

@@ -2,6 +2,7 @@
 // Hash Text: hashes typed text, encoded as UTF-8, UTF-16 or the ANSI code
 // page, with the hash types ticked in the main window.
 
+#include <QByteArray>
 #include <QDialog>
 #include <memory>
 
@@ -18,8 +19,12 @@ public:
     ~TFormText() override;
 
     dorvane::TTextEncoding GetTextEncoding() const;
-    /// Encodes the memo's text, shows what survived the encoding and hashes the bytes.
+    /// Encodes the memo's text, shows what survived the encoding and asks for the bytes to be hashed.
     void HashMemoText();
+
+signals:
+    /// The bytes to hash with the types ticked in the main window (TFormMain::HashText).
+    void HashTextRequested(const QByteArray& bytes);
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;

@@ -17,7 +17,6 @@
 #include "core/settings.h"
 #include "core/verifyview.h"
 #include "dialoghooks.h"
-#include "formmain.h"
 #include "icons.h"
 #include "localpaths.h"
 #include "locationtracker.h"
@@ -93,10 +92,10 @@ TFormVerify::TFormVerify(QWidget* parent) : QWidget(parent), ui(std::make_unique
     // Keys (Ctrl+A, Ctrl+C) go to the table when the window opens, not to a button.
     list->setFocus();
 
-    ui->TB_Open->setIcon(ProgramIcon(siAddFiles));
-    ui->TB_CopyToClipboard->setIcon(ProgramIcon(siCopy));
-    ui->BB_Skip->setIcon(ProgramIcon(siSkip));
-    ui->BB_Cancel->setIcon(ProgramIcon(siCancel));
+    ui->TB_Open->setIcon(SmallImage(siAddFiles));
+    ui->TB_CopyToClipboard->setIcon(SmallImage(siCopy));
+    ui->BB_Skip->setIcon(SmallImage(siSkip));
+    ui->BB_Cancel->setIcon(SmallImage(siCancel));
     QPlainTextEdit* messages = ui->Memo_Messages;
     QPalette warning = messages->palette();
     warning.setColor(QPalette::Text, QColor(0x8f, 0x21, 0x18));

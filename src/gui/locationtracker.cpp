@@ -2,9 +2,11 @@
 
 #include <QEvent>
 #include <QGuiApplication>
+#include <QMargins>
 #include <QPointer>
 #include <QScreen>
 #include <QWidget>
+#include <algorithm>
 
 using namespace dorvane;
 
@@ -98,4 +100,29 @@ private:
 void AttachLocationTracker(QWidget* window, TFormLocationTracker& tracker) {
     if (window)
         new TWindowLocationForm(window, tracker);
+}
+
+void FitWindowIntoScreen(QWidget* window) {
+    // On a small screen (or a large scale factor) a window could be taller than
+    // the screen's free area, its top with the menu and tool bar out of reach.
+    const QScreen* screen = window->screen();
+    if (!screen)
+        return;
+    const QRect area = screen->availableGeometry();
+    const QRect frame = window->frameGeometry();
+    const QRect inner = window->geometry();
+    const QMargins margins(inner.left() - frame.left(), inner.top() - frame.top(), frame.right() - inner.right(),
+                           frame.bottom() - inner.bottom());
+    const int maxWidth = area.width() - margins.left() - margins.right();
+    const int maxHeight = area.height() - margins.top() - margins.bottom();
+    if (window->minimumWidth() > maxWidth)
+        window->setMinimumWidth(std::max(0, maxWidth));
+    if (window->minimumHeight() > maxHeight)
+        window->setMinimumHeight(std::max(0, maxHeight));
+    const TRect fitted = TFormLocation::FitRectToDesktop(toRect(frame), toRect(area));
+    if (fitted.Width != frame.width() || fitted.Height != frame.height())
+        window->resize(fitted.Width - margins.left() - margins.right(),
+                       fitted.Height - margins.top() - margins.bottom());
+    if (fitted.Left != frame.left() || fitted.Top != frame.top())
+        window->move(fitted.Left, fitted.Top);
 }

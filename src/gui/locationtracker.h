@@ -8,3 +8,7 @@ class QWidget;
 
 /// Makes tracker follow window for the window's lifetime (detaches on destruction).
 void AttachLocationTracker(QWidget* window, dorvane::TFormLocationTracker& tracker);
+
+/// Pulls a shown window inside its screen's free area the way remembered
+/// locations are; a minimum size larger than that area gives way.
+void FitWindowIntoScreen(QWidget* window);

@@ -10,25 +10,13 @@
 #include "core/pofile.h"
 #include "core/settings.h"
 #include "core/storage.h"
+#include "applicationcontroller.h"
 #include "dialoghooks.h"
-#include "formabout.h"
-#include "formcompare.h"
-#include "formcomparefiles.h"
-#include "formlogviewer.h"
 #include "formmain.h"
-#include "forms.h"
-#include "formsavelog.h"
-#include "formsettings.h"
-#include "formtext.h"
 #include "icons.h"
 #include "translator.h"
 
 using namespace dorvane;
-
-TForms& Forms() {
-    static TForms forms;
-    return forms;
-}
 
 namespace {
 
@@ -72,34 +60,6 @@ void InitApplication(const std::vector<std::string>& args) {
     languages.ApplyLanguage(GetProgramPath() + "Languages", Settings().LanguageCode, Settings().BiDiCode);
 }
 
-void CreateForms() {
-    TForms& forms = Forms();
-    forms.Main = new TFormMain();
-    forms.Text = new TFormText(forms.Main);
-    forms.LogViewer = new TFormLogViewer(forms.Main);
-    forms.About = new TFormAbout(forms.Main);
-    forms.Compare = new TFormCompare(forms.Main);
-    forms.CompareFiles = new TFormCompareFiles(forms.Main);
-    forms.SaveLog = new TFormSaveLog(forms.Main);
-    forms.Settings = new TFormSettings(forms.Main);
-    // The run ends when the main window closes, whatever else is open.
-    for (QWidget* window : {static_cast<QWidget*>(forms.Text), static_cast<QWidget*>(forms.LogViewer),
-                            static_cast<QWidget*>(forms.About), static_cast<QWidget*>(forms.Compare),
-                            static_cast<QWidget*>(forms.CompareFiles), static_cast<QWidget*>(forms.SaveLog),
-                            static_cast<QWidget*>(forms.Settings)})
-        window->setAttribute(Qt::WA_QuitOnClose, false);
-    // The other windows take the main window's stay-on-top style from the start.
-    forms.Main->ApplySettings(true);
-}
-
-void DestroyForms() {
-    // The secondary windows are children of the main window and go with it;
-    // forget them all first so that nothing reaches a window being destroyed.
-    TFormMain* main = Forms().Main;
-    Forms() = TForms{};
-    delete main;
-}
-
 bool SaveSettingsAtExit() {
     const std::string fileName = GetSettingsFileName();
     std::string reason;
@@ -124,18 +84,18 @@ int RunApplication(int argc, char** argv) {
         args.emplace_back(argv[i]);
     InitApplication(args);
 
-    CreateForms();
-    Forms().Main->show();
+    TApplicationController controller;
+    TFormMain& main = controller.FormMain();
+    main.show();
     // For runs without a person (the install test, screenshots): the main window
     // is closed after this many milliseconds, the same way a user closes it.
     bool closeAfterOk = false;
     const int closeAfter = qEnvironmentVariableIntValue("DORVANE_CLOSE_AFTER_MS", &closeAfterOk);
     if (closeAfterOk && closeAfter >= 0)
-        QTimer::singleShot(closeAfter, Forms().Main, [] { Forms().Main->close(); });
+        QTimer::singleShot(closeAfter, &main, [&main] { main.close(); });
     const int result = QApplication::exec();
 
     // Saved while the windows still exist, so that an open log viewer's place is captured.
     SaveSettingsAtExit();
-    DestroyForms();
     return result;
 }

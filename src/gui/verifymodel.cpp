@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-#include "secondaryicons.h"
+#include "icons.h"
 
 using namespace dorvane;
 

@@ -33,17 +33,21 @@
 #include "core/settings.h"
 #include "core/storage.h"
 #include "core/verificationfile.h"
+#include "applicationcontroller.h"
 #include "dialoghooks.h"
 #include "formabout.h"
 #include "formcompare.h"
 #include "formlogviewer.h"
 #include "formmain.h"
-#include "forms.h"
 #include "formsavelog.h"
 #include "formsettings.h"
 #include "formtext.h"
+#include "icons.h"
 #include "logviewermodel.h"
+#include "messagespanel.h"
+#include "resultpanel.h"
 #include "startup.h"
+#include "statuspanels.h"
 #include "support/deepfolder.h"
 #include "translator.h"
 
@@ -98,9 +102,11 @@ private:
     QLineEdit* edit(const char* name) const { return m_main->findChild<QLineEdit*>(name); }
     QAction* action(const char* name) const { return m_main->findChild<QAction*>(name); }
     int clientHeight() const { return m_main->height(); }
+    QString status(int panel) const { return m_main->StatusPanels().PanelText(panel); }
     QStringList messageLines() const;
 
     std::unique_ptr<QTemporaryDir> m_dir;
+    std::unique_ptr<TApplicationController> m_app;
     TFormMain* m_main = nullptr;
     QList<TBox> m_boxes;
     QList<QUrl> m_opened;
@@ -116,12 +122,11 @@ QString TestFormMain::writeFile(const QString& name, const QByteArray& bytes) {
 }
 
 void TestFormMain::waitIdle(int logCount, int timeoutMs) {
-    THashingThread* worker = m_main->HashingThread();
+    THashingThread* worker = &m_app->Worker();
     // The panels are repainted a little after the notices are applied: the counts panel
     // showing the log's size tells that the display has caught up with the "Finished" it shows.
-    QTRY_VERIFY_WITH_TIMEOUT(m_main->Log().Count() == logCount && FileQueue().Count() == 0 && !worker->Busy() &&
-                                 m_main->StatusPanelText(5) == "Finished" &&
-                                 m_main->StatusPanelText(2) == QString::number(logCount),
+    QTRY_VERIFY_WITH_TIMEOUT(m_app->Log().Count() == logCount && FileQueue().Count() == 0 && !worker->Busy() &&
+                                 status(5) == "Finished" && status(2) == QString::number(logCount),
                              timeoutMs);
 }
 
@@ -156,14 +161,14 @@ void TestFormMain::init() {
     DialogHooks().OpenFiles = [](QWidget*, const QString&, const QString&) { return QStringList(); };
     DialogHooks().SelectFolders = [](QWidget*, const QString&) { return QStringList(); };
 
-    CreateForms();
-    m_main = Forms().Main;
+    m_app = std::make_unique<TApplicationController>();
+    m_main = &m_app->FormMain();
     m_main->show();
     QVERIFY(QTest::qWaitForWindowExposed(m_main));
 }
 
 void TestFormMain::cleanup() {
-    DestroyForms();
+    m_app.reset();
     m_main = nullptr;
     FileQueue().Clear();
     DialogHooks() = TDialogHooks{};
@@ -173,7 +178,7 @@ void TestFormMain::cleanup() {
 
 void TestFormMain::fileDroppedIsHashedAndShown() {
     const QString path = writeFile("abc.txt", "abc");
-    m_main->SetSelectedHashTypes({htCRC32, htMD5, htSHA1});
+    m_main->ResultPanel().SetSelectedHashTypes({htCRC32, htMD5, htSHA1});
     QVERIFY(m_main->findChild<QWidget*>("Panel_DragAndDrop")->isVisible());
 
     // A path box holding only blanks opens the Add Files dialog instead.
@@ -198,23 +203,23 @@ void TestFormMain::fileDroppedIsHashedAndShown() {
     QVERIFY(edit("EditMD2")->text().isEmpty());
     QCOMPARE(edit("EditFileSize")->text(), QString::fromStdString(FormatSize(3)));
     QVERIFY(!edit("EditFileTimeModified")->text().isEmpty());
-    QCOMPARE(m_main->StatusPanelText(2), QString("1"));
-    QCOMPARE(m_main->StatusPanelText(4), QString("100%"));
+    QCOMPARE(status(2), QString("1"));
+    QCOMPARE(status(4), QString("100%"));
     QVERIFY(action("ActionClearLog")->isEnabled());
     QVERIFY(!action("ActionSkip")->isEnabled());
-    QCOMPARE(m_main->Log().Items(0)->FileName(), path.toStdString());
-    QVERIFY(Forms().LogViewer->ExportText().contains(kAbcCrc32, Qt::CaseInsensitive));
+    QCOMPARE(m_app->Log().Items(0)->FileName(), path.toStdString());
+    QVERIFY(m_app->FormLogViewer().ExportText().contains(kAbcCrc32, Qt::CaseInsensitive));
     QVERIFY(messageLines().isEmpty());
 
     // Upper case applied from the settings dialog re-shows the digests at once.
     Settings().UpperCaseHash = true;
-    m_main->ApplySettings(false);
+    m_app->ApplySettings(false);
     QCOMPARE(edit("EditMD5")->text(), QString(kAbcMd5).toUpper());
 
     // Enter in the path box queues the shown file again.
     QTest::keyClick(edit("EditFile"), Qt::Key_Return);
     waitIdle(2);
-    QCOMPARE(m_main->StatusPanelText(2), QString("2"));
+    QCOMPARE(status(2), QString("2"));
 }
 
 void TestFormMain::errorNotice() {
@@ -222,13 +227,13 @@ void TestFormMain::errorNotice() {
     notice.Kind = heError;
     notice.Text = "[EDigestError] Failed to read file properties";
     m_main->NoticeSink()->Post(notice);
-    QTRY_COMPARE(m_main->StatusPanelText(5), QString("Error"));
+    QTRY_COMPARE(status(5), QString("Error"));
 
     const QStringList lines = messageLines();
     QCOMPARE(lines.size(), 2);
     QVERIFY(QRegularExpression(R"(^\[\d\d:\d\d:\d\d\] An error has occurred\.$)").match(lines[0]).hasMatch());
     QCOMPARE(lines[1], QString::fromStdString(notice.Text));
-    QCOMPARE(m_main->MessagesState(), 3);
+    QCOMPARE(m_main->MessagesPanel().MessagesState(), 3);
     QCOMPARE(m_main->findChild<QLabel*>("StatusPanel1")->property("ImageIndex").toInt(), int(siMessagesError));
 }
 
@@ -276,12 +281,12 @@ void TestFormMain::noticeBurstFromAFakeWorkerLandsWhole() {
     worker.join();
     records.clear(); // the log holds them now, or the notices still waiting do
 
-    QTRY_COMPARE_WITH_TIMEOUT(m_main->StatusPanelText(5), QString("Finished"), 30000);
-    QCOMPARE(m_main->Log().Count(), kFiles);
+    QTRY_COMPARE_WITH_TIMEOUT(status(5), QString("Finished"), 30000);
+    QCOMPARE(m_app->Log().Count(), kFiles);
     for (int i = 0; i < kFiles; ++i)
-        QCOMPARE(m_main->Log().Items(i)->FileName(), "/burst/" + std::to_string(i));
-    QCOMPARE(m_main->StatusPanelText(2), QString("6,000"));
-    QCOMPARE(m_main->StatusPanelText(4), QString("100%"));
+        QCOMPARE(m_app->Log().Items(i)->FileName(), "/burst/" + std::to_string(i));
+    QCOMPARE(status(2), QString("6,000"));
+    QCOMPARE(status(4), QString("100%"));
     QCOMPARE(edit("EditFile")->text(), QString("/burst/5999"));
     QCOMPARE(edit("EditFileSize")->text(), QString::fromStdString(FormatSize(5999)));
     QCOMPARE(edit("EditCRC32")->text(), QString("0000176f"));
@@ -293,8 +298,8 @@ void TestFormMain::noticeBurstFromAFakeWorkerLandsWhole() {
         QCOMPARE(lines[2 * k + 1], QString("[EReadError] failure %1").arg(k * 1000 + 500));
     }
     // The viewer has a row for each file, finished ones with their digests.
-    Forms().LogViewer->FlushRows();
-    QAbstractItemModel* rows = Forms().LogViewer->Model();
+    m_app->FormLogViewer().FlushRows();
+    QAbstractItemModel* rows = m_app->FormLogViewer().Model();
     QCOMPARE(rows->rowCount(), kFiles);
     QCOMPARE(rows->index(4321, 1).data().toString(), QString("/burst/4321"));
     QCOMPARE(rows->index(4321, TLogViewerModel::HashColumn(htCRC32)).data().toString(), QString("000010e1"));
@@ -305,7 +310,7 @@ void TestFormMain::noticeBurstFromAFakeWorkerLandsWhole() {
 void TestFormMain::statusPanelClickActsOnce() {
     // A real click on the messages icon toggles the area once (the click
     // passes through the panel and the bar, and the application filter).
-    const int compact = m_main->CompactClientHeight();
+    const int compact = m_main->MessagesPanel().CompactClientHeight();
     auto* messagesIcon = m_main->findChild<QLabel*>("StatusPanel1");
     QTest::mouseClick(messagesIcon, Qt::LeftButton);
     QCOMPARE(clientHeight(), compact + 80);
@@ -313,10 +318,10 @@ void TestFormMain::statusPanelClickActsOnce() {
     QCOMPARE(clientHeight(), compact);
     // The counts panel opens the log viewer; the speed panel does nothing.
     QTest::mouseClick(m_main->findChild<QLabel*>("StatusPanel3"), Qt::LeftButton);
-    QVERIFY(!Forms().LogViewer->isVisible());
+    QVERIFY(!m_app->FormLogViewer().isVisible());
     QTest::mouseClick(m_main->findChild<QLabel*>("StatusPanel2"), Qt::LeftButton);
-    QVERIFY(Forms().LogViewer->isVisible());
-    Forms().LogViewer->hide();
+    QVERIFY(m_app->FormLogViewer().isVisible());
+    m_app->FormLogViewer().hide();
 
     // The last panel is wide enough for a row button's hint with its type name.
     const QString hint = m_main->findChild<QToolButton*>("SB_CopyRMD160")->statusTip();
@@ -335,16 +340,16 @@ void TestFormMain::namesThatAreNotUtf8() {
         std::ofstream file(name, std::ios::binary);
         file << "abc";
     }
-    m_main->SetSelectedHashTypes({htCRC32});
+    m_main->ResultPanel().SetSelectedHashTypes({htCRC32});
     SetCommandLine({"dorvane", name});
     m_main->ProcessCommandLine();
     waitIdle(1);
-    QCOMPARE(m_main->Log().Items(0)->FileName(), name);
+    QCOMPARE(m_app->Log().Items(0)->FileName(), name);
     QCOMPARE(edit("EditCRC32")->text(), QString(kAbcCrc32));
     QVERIFY(edit("EditFile")->text().endsWith(QString("caf") + QChar(QChar::ReplacementCharacter) + ".txt"));
     QTest::keyClick(edit("EditFile"), Qt::Key_Return);
     waitIdle(2);
-    QCOMPARE(m_main->Log().Items(1)->FileName(), name);
+    QCOMPARE(m_app->Log().Items(1)->FileName(), name);
     QVERIFY(messageLines().isEmpty());
 
     // Dropped: the name is taken from the URL's bytes, not from its text.
@@ -356,7 +361,7 @@ void TestFormMain::namesThatAreNotUtf8() {
     QCoreApplication::sendEvent(m_main, &drop);
     QVERIFY(drop.isAccepted());
     waitIdle(3);
-    QCOMPARE(m_main->Log().Items(2)->FileName(), name);
+    QCOMPARE(m_app->Log().Items(2)->FileName(), name);
     QVERIFY(messageLines().isEmpty());
 }
 
@@ -365,7 +370,7 @@ void TestFormMain::specialFilesAndUnreadableFolders() {
     // refuses one, with its path, not reported as missing.
     const QString fifo = m_dir->filePath("pipe");
     QCOMPARE(::mkfifo(QFile::encodeName(fifo).constData(), 0600), 0);
-    m_main->SetSelectedHashTypes({htCRC32});
+    m_main->ResultPanel().SetSelectedHashTypes({htCRC32});
     edit("EditFile")->setText(fifo);
     QTest::keyClick(edit("EditFile"), Qt::Key_Return);
     waitIdle(1);
@@ -387,51 +392,51 @@ void TestFormMain::specialFilesAndUnreadableFolders() {
     QVERIFY(lines[0].endsWith("] Unable to read folder"));
     QCOMPARE(lines[1], QString::fromStdString(chain.FirstUnlistable()));
     QCOMPARE(lines[2], QString("File name too long"));
-    QCOMPARE(m_main->Log().Items(1)->FileName(), file.toStdString());
-    QCOMPARE(m_main->MessagesState(), 2);
+    QCOMPARE(m_app->Log().Items(1)->FileName(), file.toStdString());
+    QCOMPARE(m_main->MessagesPanel().MessagesState(), 2);
 }
 
 void TestFormMain::hashTextAndRowButtons() {
-    m_main->SetSelectedHashTypes({htCRC32, htMD5, htSHA1});
+    m_main->ResultPanel().SetSelectedHashTypes({htCRC32, htMD5, htSHA1});
     m_main->HashText("abc");
     QVERIFY(edit("EditFile")->text().isEmpty());
     QCOMPARE(edit("EditMD5")->text(), QString(kAbcMd5));
     QVERIFY(edit("EditMD4")->text().isEmpty());
-    QCOMPARE(m_main->StatusPanelText(5), QString("Text hashed"));
-    QCOMPARE(m_main->Log().Count(), 0);
+    QCOMPARE(status(5), QString("Text hashed"));
+    QCOMPARE(m_app->Log().Count(), 0);
 
     // Copy: the digest to the clipboard and the type named in the status bar.
     m_main->findChild<QToolButton*>("SB_CopyMD5")->click();
     QCOMPARE(QGuiApplication::clipboard()->text(), QString(kAbcMd5));
-    QCOMPARE(m_main->StatusPanelText(5), QString("MD5 copied"));
+    QCOMPARE(status(5), QString("MD5 copied"));
     // The box keeps no highlight and shows the digest from its start.
     QVERIFY(!edit("EditMD5")->hasSelectedText());
     QCOMPARE(edit("EditMD5")->cursorPosition(), 0);
     // An empty box copies nothing.
     m_main->findChild<QToolButton*>("SB_CopyMD4")->click();
     QCOMPARE(QGuiApplication::clipboard()->text(), QString(kAbcMd5));
-    QCOMPARE(m_main->StatusPanelText(5), QString("MD4 copied"));
+    QCOMPARE(status(5), QString("MD4 copied"));
 
     // Compare: the dialog gets the ticked digests and the row's own.
     m_main->findChild<QToolButton*>("SB_CompareSHA1")->click();
-    QVERIFY(Forms().Compare->isVisible());
-    QCOMPARE(Forms().Compare->HashList().Types(), THashTypes({htCRC32, htMD5, htSHA1}));
-    QCOMPARE(Forms().Compare->HashList().GetValue(htSHA1), std::string(kAbcSha1));
+    QVERIFY(m_app->FormCompare().isVisible());
+    QCOMPARE(m_app->FormCompare().HashList().Types(), THashTypes({htCRC32, htMD5, htSHA1}));
+    QCOMPARE(m_app->FormCompare().HashList().GetValue(htSHA1), std::string(kAbcSha1));
 
     // Select: exactly that type is ticked, for the worker too.
     m_main->findChild<QToolButton*>("SB_SelectSHA256")->click();
-    QCOMPARE(m_main->GetSelectedHashTypes(), THashTypes({htSHA256}));
-    QCOMPARE(m_main->HashingThread()->HashTypes.load(), THashTypes({htSHA256}).mask());
+    QCOMPARE(m_main->ResultPanel().GetSelectedHashTypes(), THashTypes({htSHA256}));
+    QCOMPARE(m_app->Worker().HashTypes.load(), THashTypes({htSHA256}).mask());
     action("ActionSelectAll")->trigger();
-    QCOMPARE(HashTypeCount(m_main->GetSelectedHashTypes()), 10);
+    QCOMPARE(HashTypeCount(m_main->ResultPanel().GetSelectedHashTypes()), 10);
     action("ActionSelectNone")->trigger();
-    QVERIFY(m_main->GetSelectedHashTypes().empty());
-    QCOMPARE(m_main->HashingThread()->HashTypes.load(), 0u);
+    QVERIFY(m_main->ResultPanel().GetSelectedHashTypes().empty());
+    QCOMPARE(m_app->Worker().HashTypes.load(), 0u);
 
     // With no type ticked, hashing text empties every box and still says so.
     m_main->HashText("abc");
     QVERIFY(edit("EditMD5")->text().isEmpty());
-    QCOMPARE(m_main->StatusPanelText(5), QString("Text hashed"));
+    QCOMPARE(status(5), QString("Text hashed"));
 }
 
 void TestFormMain::skipAndCancel() {
@@ -439,18 +444,18 @@ void TestFormMain::skipAndCancel() {
     const QString big = writeFile("big.bin", QByteArray(48 * 1024 * 1024, 'x'));
     const QString small1 = writeFile("small1.txt", "abc");
     const QString small2 = writeFile("small2.txt", "abc");
-    m_main->SetSelectedHashTypes({htMD2});
-    THashingThread* worker = m_main->HashingThread();
+    m_main->ResultPanel().SetSelectedHashTypes({htMD2});
+    THashingThread* worker = &m_app->Worker();
 
     // Skip: the big file gets no digest, the next one is hashed.
     m_main->AddPaths({big, small1});
-    QTRY_VERIFY_WITH_TIMEOUT(worker->Busy() && action("ActionSkip")->isEnabled() && m_main->Log().Count() == 1,
+    QTRY_VERIFY_WITH_TIMEOUT(worker->Busy() && action("ActionSkip")->isEnabled() && m_app->Log().Count() == 1,
                              20000);
     QVERIFY(!action("ActionClearLog")->isEnabled());
     action("ActionSkip")->trigger();
     waitIdle(2);
-    QVERIFY(!m_main->Log().Items(0)->Hashes().HasValue(htMD2));
-    QVERIFY(m_main->Log().Items(1)->Hashes().HasValue(htMD2));
+    QVERIFY(!m_app->Log().Items(0)->Hashes().HasValue(htMD2));
+    QVERIFY(m_app->Log().Items(1)->Hashes().HasValue(htMD2));
     QCOMPARE(edit("EditFile")->text(), small1);
     QVERIFY(!edit("EditMD2")->text().isEmpty());
     QStringList lines = messageLines();
@@ -460,13 +465,13 @@ void TestFormMain::skipAndCancel() {
 
     // Cancel: the waiting files are dropped, the interrupted one is reported after going idle.
     m_main->AddPaths({big, small1, small2});
-    QTRY_VERIFY_WITH_TIMEOUT(worker->Busy() && m_main->Log().Count() == 3, 20000);
+    QTRY_VERIFY_WITH_TIMEOUT(worker->Busy() && m_app->Log().Count() == 3, 20000);
     action("ActionCancel")->trigger();
-    QTRY_COMPARE_WITH_TIMEOUT(m_main->StatusPanelText(5), QString("Cancelled"), 20000);
-    QCOMPARE(m_main->Log().Count(), 3);
+    QTRY_COMPARE_WITH_TIMEOUT(status(5), QString("Cancelled"), 20000);
+    QCOMPARE(m_app->Log().Count(), 3);
     QCOMPARE(FileQueue().Count(), 0);
-    QVERIFY(m_main->StatusPanelText(4).isEmpty());
-    QCOMPARE(m_main->StatusPanelText(2), QString("3"));
+    QVERIFY(status(4).isEmpty());
+    QCOMPARE(status(2), QString("3"));
     lines = messageLines();
     QCOMPARE(lines.size(), 4);
     QCOMPARE(lines[3], big);
@@ -474,22 +479,22 @@ void TestFormMain::skipAndCancel() {
 
     // Clear Log empties the log and the counts panel.
     action("ActionClearLog")->trigger();
-    QCOMPARE(m_main->Log().Count(), 0);
-    QVERIFY(m_main->StatusPanelText(2).isEmpty());
-    QCOMPARE(m_main->StatusPanelText(5), QString("Log cleared"));
+    QCOMPARE(m_app->Log().Count(), 0);
+    QVERIFY(status(2).isEmpty());
+    QCOMPARE(status(5), QString("Log cleared"));
 }
 
 void TestFormMain::closingWhileHashing() {
     const QString big = writeFile("big.bin", QByteArray(48 * 1024 * 1024, 'x'));
-    m_main->SetSelectedHashTypes({htMD2});
+    m_main->ResultPanel().SetSelectedHashTypes({htMD2});
     m_main->AddPaths({big, big});
-    QTRY_VERIFY_WITH_TIMEOUT(m_main->HashingThread()->Busy() && m_main->Log().Count() == 1, 20000);
+    QTRY_VERIFY_WITH_TIMEOUT(m_app->Worker().Busy() && m_app->Log().Count() == 1, 20000);
 
     // No question, no waiting for the file; the worker is stopped before the log goes away.
     QVERIFY(m_main->close());
     QVERIFY(!m_main->isVisible());
     QCOMPARE(Settings().HashTypes, THashTypes({htMD2}));
-    DestroyForms();
+    m_app.reset();
     m_main = nullptr;
     QVERIFY(m_boxes.isEmpty());
 }
@@ -520,7 +525,7 @@ void TestFormMain::comparisonModes() {
     QList<QUrl> urls;
     for (int i = 0; i < contents.size(); ++i)
         urls << QUrl::fromLocalFile(writeFile(QString("f%1").arg(i), contents[i].toUtf8()));
-    m_main->SetSelectedHashTypes({htCRC32, htMD5});
+    m_main->ResultPanel().SetSelectedHashTypes({htCRC32, htMD5});
     // Dropped from a file manager, with the keys held at the drop.
     QMimeData data;
     data.setUrls(urls);
@@ -547,48 +552,48 @@ void TestFormMain::comparisonModes() {
 }
 
 void TestFormMain::messagesAreaAndCounts() {
-    const int compact = m_main->CompactClientHeight();
+    const int compact = m_main->MessagesPanel().CompactClientHeight();
     QCOMPARE(clientHeight(), compact);
-    QVERIFY(!m_main->MessagesAreaVisible());
+    QVERIFY(!m_main->MessagesPanel().MessagesAreaVisible());
     QCOMPARE(m_main->findChild<QLabel*>("StatusPanel1")->property("ImageIndex").toInt(), int(siMessagesNone));
 
     // A missing path: a warning and the path exactly as given; the window grows by 80.
     m_main->AddPaths({m_dir->filePath("missing"), "  "});
     QTRY_COMPARE(messageLines().size(), 4);
     QCOMPARE(clientHeight(), compact + 80);
-    QVERIFY(m_main->MessagesAreaVisible());
+    QVERIFY(m_main->MessagesPanel().MessagesAreaVisible());
     QStringList lines = messageLines();
     QCOMPARE(lines.size(), 4);
     QVERIFY(QRegularExpression(R"(^\[\d\d:\d\d:\d\d\] File not found$)").match(lines[0]).hasMatch());
     QCOMPARE(lines[1], m_dir->filePath("missing"));
     QCOMPARE(lines[3], QString("  "));
-    QCOMPARE(m_main->MessagesState(), 2);
+    QCOMPARE(m_main->MessagesPanel().MessagesState(), 2);
     QCOMPARE(m_main->findChild<QLabel*>("StatusPanel1")->property("ImageIndex").toInt(), int(siMessagesWarning));
-    QVERIFY(m_main->StatusPanelText(2).isEmpty());
+    QVERIFY(status(2).isEmpty());
 
     action("ActionCopyMessages")->trigger();
     QCOMPARE(QGuiApplication::clipboard()->text(), lines.join("\r\n") + "\r\n");
 
     // Clicking the messages icon toggles the area; the counts panel opens the log viewer.
-    m_main->StatusBarClick(1);
+    m_main->StatusPanels().StatusBarClick(1);
     QCOMPARE(clientHeight(), compact);
-    m_main->StatusBarClick(1);
+    m_main->StatusPanels().StatusBarClick(1);
     QCOMPARE(clientHeight(), compact + 80);
-    m_main->StatusBarClick(3);
-    QVERIFY(!Forms().LogViewer->isVisible());
-    m_main->StatusBarClick(2);
-    QVERIFY(Forms().LogViewer->isVisible());
-    m_main->StatusBarMouseMove(1);
-    QCOMPARE(m_main->StatusPanelText(5), QString("Toggle Messages"));
-    m_main->StatusBarMouseMove(4);
-    QVERIFY(m_main->StatusPanelText(5).isEmpty());
+    m_main->StatusPanels().StatusBarClick(3);
+    QVERIFY(!m_app->FormLogViewer().isVisible());
+    m_main->StatusPanels().StatusBarClick(2);
+    QVERIFY(m_app->FormLogViewer().isVisible());
+    m_main->StatusPanels().StatusBarMouseMove(1);
+    QCOMPARE(status(5), QString("Toggle Messages"));
+    m_main->StatusPanels().StatusBarMouseMove(4);
+    QVERIFY(status(5).isEmpty());
 
     action("ActionClearMessages")->trigger();
     QVERIFY(messageLines().isEmpty());
     QCOMPARE(clientHeight(), compact);
-    QCOMPARE(m_main->MessagesState(), 0);
+    QCOMPARE(m_main->MessagesPanel().MessagesState(), 0);
     QCOMPARE(m_main->findChild<QLabel*>("StatusPanel1")->property("ImageIndex").toInt(), int(siMessagesNone));
-    QCOMPARE(m_main->StatusPanelText(5), QString("Messages cleared"));
+    QCOMPARE(status(5), QString("Messages cleared"));
 
     // Maximized, a new warning is listed but the window keeps its size.
     const QSize normal = m_main->size();
@@ -601,14 +606,14 @@ void TestFormMain::messagesAreaAndCounts() {
     m_main->showNormal();
 
     // A folder: its own files first, then those of its subfolders; the counts panel follows.
-    m_main->SetSelectedHashTypes({htCRC32});
+    m_main->ResultPanel().SetSelectedHashTypes({htCRC32});
     writeFile("folder/a", "1");
     writeFile("folder/b", "2");
     const QString deep = writeFile("folder/sub/c", "3");
     m_main->AddPaths({m_dir->filePath("folder")});
     waitIdle(3);
-    QCOMPARE(m_main->StatusPanelText(2), QString("3"));
-    QCOMPARE(m_main->Log().Items(2)->FileName(), deep.toStdString());
+    QCOMPARE(status(2), QString("3"));
+    QCOMPARE(m_app->Log().Items(2)->FileName(), deep.toStdString());
 }
 
 void TestFormMain::exportToClipboard() {
@@ -619,7 +624,7 @@ void TestFormMain::exportToClipboard() {
              "\r\nFile size:  (" + zero + ")\r\nAttributes: \r\nCreated: \r\nModified: \r\n");
 
     const QString path = writeFile("abc.txt", "abc");
-    m_main->SetSelectedHashTypes({htCRC32, htMD5, htSHA1});
+    m_main->ResultPanel().SetSelectedHashTypes({htCRC32, htMD5, htSHA1});
     m_main->AddPaths({path});
     waitIdle(1);
     // A type unticked after hashing is left out although its digest is still shown.
@@ -643,19 +648,19 @@ void TestFormMain::applySettings() {
     QCOMPARE(toolBar->toolButtonStyle(), Qt::ToolButtonIconOnly);
     Settings().StayOnTop = true;
     Settings().ToolbarCaptions = true;
-    m_main->ApplySettings(false);
+    m_app->ApplySettings(false);
     QCOMPARE(toolBar->toolButtonStyle(), Qt::ToolButtonTextBesideIcon);
     QVERIFY(m_main->isVisible());
-    for (QWidget* window : {static_cast<QWidget*>(m_main), static_cast<QWidget*>(Forms().LogViewer),
-                            static_cast<QWidget*>(Forms().Settings)})
+    for (QWidget* window : {static_cast<QWidget*>(m_main), static_cast<QWidget*>(&m_app->FormLogViewer()),
+                            static_cast<QWidget*>(&m_app->FormSettings())})
         QVERIFY(window->windowFlags().testFlag(Qt::WindowStaysOnTopHint));
 
     Settings().StayOnTop = false;
     Settings().ToolbarCaptions = false;
-    m_main->ApplySettings(true);
+    m_app->ApplySettings(true);
     QCOMPARE(toolBar->toolButtonStyle(), Qt::ToolButtonIconOnly);
     QVERIFY(!m_main->windowFlags().testFlag(Qt::WindowStaysOnTopHint));
-    QVERIFY(!Forms().SaveLog->windowFlags().testFlag(Qt::WindowStaysOnTopHint));
+    QVERIFY(!m_app->FormSaveLog().windowFlags().testFlag(Qt::WindowStaysOnTopHint));
 }
 
 void TestFormMain::commandsBringMinimizedWindowsBack() {
@@ -663,9 +668,9 @@ void TestFormMain::commandsBringMinimizedWindowsBack() {
         const char* action;
         QWidget* window;
     } cases[] = {
-        {"ActionViewLog", static_cast<QWidget*>(Forms().LogViewer)},
-        {"ActionTextHash", static_cast<QWidget*>(Forms().Text)},
-        {"ActionAbout", static_cast<QWidget*>(Forms().About)},
+        {"ActionViewLog", static_cast<QWidget*>(&m_app->FormLogViewer())},
+        {"ActionTextHash", static_cast<QWidget*>(&m_app->FormText())},
+        {"ActionAbout", static_cast<QWidget*>(&m_app->FormAbout())},
     };
     for (const auto& c : cases) {
         c.window->show();
@@ -679,14 +684,14 @@ void TestFormMain::commandsBringMinimizedWindowsBack() {
 void TestFormMain::saveLog() {
     const QString a = writeFile("data/a.txt", "abc");
     const QString b = writeFile("data/b.txt", "abd");
-    m_main->SetSelectedHashTypes({htCRC32, htMD5});
+    m_main->ResultPanel().SetSelectedHashTypes({htCRC32, htMD5});
     m_main->AddPaths({a, b});
     waitIdle(2);
 
     // Cancelled dialog: nothing happens.
-    const QString status = m_main->StatusPanelText(5);
+    const QString before = status(5);
     action("ActionSaveLog")->trigger();
-    QCOMPARE(m_main->StatusPanelText(5), status);
+    QCOMPARE(status(5), before);
 
     QString target = m_dir->filePath("out.sfv");
     DialogHooks().ExecDialog = [&target](QDialog* dialog) {
@@ -699,7 +704,7 @@ void TestFormMain::saveLog() {
         return int(QDialog::Accepted);
     };
     action("ActionSaveLog")->trigger();
-    QCOMPARE(m_main->StatusPanelText(5), QString("Log file saved"));
+    QCOMPARE(status(5), QString("Log file saved"));
     QFile file(target);
     QVERIFY(file.open(QIODevice::ReadOnly));
     const QStringList lines = QString::fromUtf8(file.readAll()).split("\r\n");
@@ -719,7 +724,7 @@ void TestFormMain::saveLog() {
     QCOMPARE(m_boxes[0].Icon, QMessageBox::Critical);
     QVERIFY(m_boxes[0].Text.startsWith("Failed to save the log:\r\n"));
     QVERIFY(m_boxes[0].Text.size() > QString("Failed to save the log:\r\n").size());
-    QCOMPARE(m_main->StatusPanelText(5), QString("before"));
+    QCOMPARE(status(5), QString("before"));
 
     // A name with a line break cannot stay one line of an SFV file: it is written with a symbol
     // in its place, and the messages say so.
@@ -740,7 +745,7 @@ void TestFormMain::saveLog() {
 }
 
 void TestFormMain::windowTextTranslation() {
-    DestroyForms();
+    m_app.reset();
     const QString catalogue = writeFile("Languages/test.xx.po", R"(msgid ""
 msgstr ""
 "Content-Type: text/plain; charset=UTF-8\n"
@@ -778,8 +783,8 @@ msgid "Finished"
 msgstr "Fertig"
 )");
     UseTranslation(catalogue.toStdString());
-    CreateForms();
-    m_main = Forms().Main;
+    m_app = std::make_unique<TApplicationController>();
+    m_main = &m_app->FormMain();
     UseTranslation(std::string()); // later windows of other tests stay English
 
     QCOMPARE(m_main->windowTitle(), QString("Dorvane XX"));
@@ -794,7 +799,7 @@ msgstr "Fertig"
     // The lookup also falls back to the English wording, as the catalogue format does.
     QCOMPARE(m_main->findChild<QToolButton*>("SB_CopyCRC32")->statusTip(), QString("Kopieren (CRC32)"));
     // The log viewer's button takes the action's translated caption.
-    auto* clearLog = Forms().LogViewer->findChild<QToolButton*>("TB_ClearLog");
+    auto* clearLog = m_app->FormLogViewer().findChild<QToolButton*>("TB_ClearLog");
     QVERIFY(clearLog);
     QCOMPARE(clearLog->text(), QString("Log leeren"));
     // Untranslated texts stay English; message texts follow the catalogue.
@@ -803,7 +808,7 @@ msgstr "Fertig"
     THashingNotice idle;
     idle.Kind = heIdle;
     m_main->HandleWorkerEvent(idle);
-    QCOMPARE(m_main->StatusPanelText(5), QString("Fertig"));
+    QCOMPARE(status(5), QString("Fertig"));
 }
 
 void TestFormMain::toolkitCatalogue() {
@@ -834,7 +839,7 @@ msgstr "Schliessen"
 }
 
 void TestFormMain::languageMenuAndHelpCommands() {
-    DestroyForms();
+    m_app.reset();
     writeFile("Languages/app.de.po", "msgid \"\"\nmsgstr \"\"\n\"X-Language-Name: German\\n\"\n"
                                      "\"X-Language-Name-Native: Deutsch\\n\"\n\"X-Country: DE\\n\"\n"
                                      "\"X-Translators: A. Writer\\n\"\n");
@@ -843,8 +848,8 @@ void TestFormMain::languageMenuAndHelpCommands() {
     flag.fill(Qt::red);
     QVERIFY(flag.save(m_dir->filePath("Languages/Flags/de.png")));
     Languages().CurrentCode = "AUTOMATIC";
-    CreateForms();
-    m_main = Forms().Main;
+    m_app = std::make_unique<TApplicationController>();
+    m_main = &m_app->FormMain();
 
     QStringList captions;
     QList<QAction*> entries = m_main->findChild<QMenu*>("MI_Language")->actions();
@@ -890,18 +895,18 @@ void TestFormMain::languageMenuAndHelpCommands() {
 void TestFormMain::windowLocation() {
     // Position and size come back over the compact height of the first showing,
     // the messages area included; a height below the compact one ends at it.
-    const int compact = m_main->CompactClientHeight();
+    const int compact = m_main->MessagesPanel().CompactClientHeight();
     for (const int height : {compact + 40, compact - 100}) {
-        DestroyForms();
+        m_app.reset();
         Settings().MainFormLocation.LoadFromText(QString("1,100,10,600,%1,0").arg(height).toStdString());
-        CreateForms();
-        m_main = Forms().Main;
+        m_app = std::make_unique<TApplicationController>();
+        m_main = &m_app->FormMain();
         m_main->show();
         QVERIFY(QTest::qWaitForWindowExposed(m_main));
         QCOMPARE(m_main->geometry().topLeft(), QPoint(100, 10));
         QCOMPARE(m_main->width(), 600);
         QCOMPARE(m_main->height(), std::max(height, compact));
-        QCOMPARE(m_main->MessagesAreaVisible(), height > compact);
+        QCOMPARE(m_main->MessagesPanel().MessagesAreaVisible(), height > compact);
     }
 
     m_main->setGeometry(120, 70, 640, m_main->height());
@@ -910,26 +915,26 @@ void TestFormMain::windowLocation() {
              QString("1,120,70,640,%1,0").arg(m_main->height()));
 
     // Restored maximized: the remembered normal bounds stay, the minimum height is the compact one.
-    DestroyForms();
+    m_app.reset();
     Settings().MainFormLocation.LoadFromText("1,100,50,600,700,2");
-    CreateForms();
-    m_main = Forms().Main;
+    m_app = std::make_unique<TApplicationController>();
+    m_main = &m_app->FormMain();
     m_main->show();
     QTRY_VERIFY(m_main->isMaximized());
-    QCOMPARE(m_main->minimumHeight(), m_main->CompactClientHeight());
+    QCOMPARE(m_main->minimumHeight(), m_main->MessagesPanel().CompactClientHeight());
     QCOMPARE(m_main->normalGeometry(), QRect(100, 50, 600, 700));
 }
 
 void TestFormMain::startWithCommandLineFile() {
-    DestroyForms();
+    m_app.reset();
     const QString path = writeFile("abc.txt", "abc");
     // Settings of an earlier run: only CRC32 and SHA1.
     writeFile("Settings.ini", "[General]\nHashTypes=CRC32,SHA1\n");
 
     InitApplication({"dorvane", "--lang", "DEFAULT", path.toStdString()});
     QCOMPARE(QString::fromStdString(GetSettingsFileName()), m_dir->filePath("Settings.ini"));
-    CreateForms();
-    m_main = Forms().Main;
+    m_app = std::make_unique<TApplicationController>();
+    m_main = &m_app->FormMain();
     m_main->show();
     waitIdle(1);
     QCOMPARE(edit("EditFile")->text(), path);

@@ -10,9 +10,8 @@
 #include "core/pofile.h"
 #include "core/settings.h"
 #include "core/storage.h"
+#include "applicationcontroller.h"
 #include "formmain.h"
-#include "forms.h"
-#include "startup.h"
 
 using namespace dorvane;
 
@@ -25,8 +24,8 @@ private slots:
         SetProgramPath(dir.path().toStdString() + "/");
         SetCommandLine({"dorvane"});
         Settings().Reset();
-        CreateForms();
-        TFormMain* main = Forms().Main;
+        auto app = std::make_unique<TApplicationController>();
+        TFormMain* main = &app->FormMain();
         main->show();
         QVERIFY(QTest::qWaitForWindowExposed(main));
 
@@ -37,7 +36,6 @@ private slots:
         QTRY_VERIFY(area.contains(main->frameGeometry()));
         QVERIFY(main->minimumHeight() <= area.height());
         QVERIFY(main->minimumWidth() <= area.width());
-        DestroyForms();
     }
 };
 

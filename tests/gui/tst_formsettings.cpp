@@ -20,10 +20,10 @@
 #include "dialoghooks.h"
 #include "formabout.h"
 #include "formlogviewer.h"
+#include "applicationcontroller.h"
 #include "formmain.h"
-#include "forms.h"
 #include "formsettings.h"
-#include "startup.h"
+#include "resultpanel.h"
 
 using namespace dorvane;
 
@@ -31,6 +31,7 @@ class TestFormSettings : public QObject {
     Q_OBJECT
 
 private:
+    std::unique_ptr<TApplicationController> m_app;
     TFormSettings* m_form = nullptr;
     std::unique_ptr<THashFile> m_record;
 
@@ -40,14 +41,14 @@ private:
             qFatal("missing check box %s", name);
         return box;
     }
-    QString ShownMD5() const { return Forms().Main->HashRow(htMD5).Edit->text(); }
-    QString ViewerText() const { return Forms().LogViewer->ExportText(); }
+    QString ShownMD5() const { return m_app->FormMain().ResultPanel().HashRow(htMD5).Edit->text(); }
+    QString ViewerText() const { return m_app->FormLogViewer().ExportText(); }
 
 private slots:
     void initTestCase() {
         Settings().Reset();
-        CreateForms();
-        m_form = Forms().Settings;
+        m_app = std::make_unique<TApplicationController>();
+        m_form = &m_app->FormSettings();
         QVERIFY(m_form);
         DialogHooks().ExecDialog = [](QDialog* dialog) {
             dialog->show();
@@ -56,19 +57,19 @@ private slots:
     }
     void cleanupTestCase() {
         m_record.reset();
-        DestroyForms();
+        m_app.reset();
         DialogHooks() = TDialogHooks{};
     }
     void init() {
         Settings().UpperCaseHash = false;
-        Forms().LogViewer->ClearRows();
+        m_app->FormLogViewer().ClearRows();
         m_record = std::make_unique<THashFile>("/data/x");
         THashList hashes;
         hashes.SetValue(htMD5, "abcdef0123");
         m_record->SetHashes(hashes);
-        Forms().LogViewer->AddFile(*m_record);
-        Forms().LogViewer->UpdateFile(*m_record);
-        Forms().Main->ShowHashes(hashes);
+        m_app->FormLogViewer().AddFile(*m_record);
+        m_app->FormLogViewer().UpdateFile(*m_record);
+        m_app->FormMain().ResultPanel().ShowHashes(hashes);
     }
     void cleanup() { m_form->hide(); }
 
@@ -151,19 +152,19 @@ private slots:
             QCOMPARE(get[field](), !value);
         }
         set[field](false);
-        Forms().Main->ApplySettings(false);
+        m_app->ApplySettings(false);
     }
 
     void logViewerToolBarUsesTheMainWindowActions() {
-        auto* clear = Forms().LogViewer->findChild<QToolButton*>("TB_ClearLog");
-        auto* save = Forms().LogViewer->findChild<QToolButton*>("TB_SaveToFile");
-        QCOMPARE(clear->defaultAction(), Forms().Main->findChild<QAction*>("ActionClearLog"));
-        QCOMPARE(save->defaultAction(), Forms().Main->findChild<QAction*>("ActionSaveLog"));
+        auto* clear = m_app->FormLogViewer().findChild<QToolButton*>("TB_ClearLog");
+        auto* save = m_app->FormLogViewer().findChild<QToolButton*>("TB_SaveToFile");
+        QCOMPARE(clear->defaultAction(), m_app->FormMain().findChild<QAction*>("ActionClearLog"));
+        QCOMPARE(save->defaultAction(), m_app->FormMain().findChild<QAction*>("ActionSaveLog"));
         QVERIFY(clear->defaultAction() && save->defaultAction());
     }
 
     void aboutBox() {
-        TFormAbout* about = Forms().About;
+        TFormAbout* about = &m_app->FormAbout();
         QVERIFY(about);
         auto label = [about](const char* name) { return about->findChild<QLabel*>(name); };
         QCOMPARE(label("Label_Title")->text(), QStringLiteral("Dorvane"));

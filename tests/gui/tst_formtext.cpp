@@ -7,15 +7,16 @@
 #include <QRadioButton>
 #include <QTextDocument>
 #include <QtTest>
+#include <memory>
 
 #include "core/digests.h"
 #include "core/functions.h"
 #include "core/hashrecords.h"
 #include "core/settings.h"
+#include "applicationcontroller.h"
 #include "formmain.h"
-#include "forms.h"
 #include "formtext.h"
-#include "startup.h"
+#include "resultpanel.h"
 
 using namespace dorvane;
 
@@ -35,10 +36,11 @@ class TestFormText : public QObject {
     Q_OBJECT
 
 private:
+    std::unique_ptr<TApplicationController> m_app;
     TFormText* m_form = nullptr;
     QPlainTextEdit* m_memo = nullptr;
 
-    QString Shown(THashType type) const { return Forms().Main->HashRow(type).Edit->text().toLower(); }
+    QString Shown(THashType type) const { return m_app->FormMain().ResultPanel().HashRow(type).Edit->text().toLower(); }
     QRadioButton* Radio(const char* name) const { return m_form->findChild<QRadioButton*>(name); }
     // The memo's text as typed: toPlainText() would turn non-breaking spaces into blanks.
     QString MemoText() const {
@@ -50,19 +52,19 @@ private slots:
         // Western code page whatever the machine's locale.
         SetAnsiCodePage(1252);
         Settings().Reset();
-        CreateForms();
-        m_form = Forms().Text;
+        m_app = std::make_unique<TApplicationController>();
+        m_form = &m_app->FormText();
         QVERIFY(m_form);
         m_memo = m_form->findChild<QPlainTextEdit*>("MemoText");
         QVERIFY(m_memo);
     }
     void cleanupTestCase() {
-        DestroyForms();
+        m_app.reset();
         SetAnsiCodePage(0);
     }
     void init() {
-        Forms().Main->SetSelectedHashTypes(THashTypes{htMD5, htSHA1});
-        Forms().Main->ClearDisplay();
+        m_app->FormMain().ResultPanel().SetSelectedHashTypes(THashTypes{htMD5, htSHA1});
+        m_app->FormMain().ResultPanel().ClearDisplay();
         m_form->hide();
         Radio("RB_EncodingUTF8")->setChecked(true);
         m_memo->clear();
@@ -126,7 +128,7 @@ private slots:
         QCOMPARE(MemoText(), QStringLiteral("abc"));
         QCOMPARE(Shown(htMD5), DigestOf(htMD5, "abc"));
 
-        Forms().Main->ClearDisplay();
+        m_app->FormMain().ResultPanel().ClearDisplay();
         QTest::keyClick(m_memo, Qt::Key_Return);
         QCOMPARE(MemoText(), QStringLiteral("abc\n"));
         QCOMPARE(Shown(htMD5), QString());

@@ -1,0 +1,53 @@
+#pragma once
+// The messages area of the main window: a coloured, time-stamped list of
+// warnings and errors with its counters, shown and hidden by growing and
+// shrinking the window.
+
+#include <QObject>
+#include <QString>
+
+class QMainWindow;
+
+namespace Ui {
+class TFormMain;
+}
+
+/// Message kinds of the messages list.
+enum TMessageKind : int { mkDetail = 0, mkInformation = 1, mkWarning = 2, mkError = 3 };
+
+class TMessagesPanel : public QObject {
+    Q_OBJECT
+public:
+    TMessagesPanel(QMainWindow* window, Ui::TFormMain& ui);
+
+    /// A time-stamped line of kind 1 to 3; counts it and recomputes the state.
+    void AddMessage(int kind, const QString& text);
+    /// A line belonging to the message above it: no time, not counted.
+    void AddMessageLine(const QString& text);
+    /// Removes every line and sets the counters and the state to 0.
+    void ClearMessages();
+    /// Every line in order, each followed by CR LF.
+    QString MessagesText() const;
+    /// The worst kind present since the last clearing: 0 none, 1 information, 2 warnings, 3 errors.
+    int MessagesState() const { return m_messagesState; }
+    /// Brings the newest line into view.
+    void ScrollToLast();
+
+    /// The client height at which the area has no height.
+    int CompactClientHeight() const;
+    bool MessagesAreaVisible() const;
+    /// Grows the window by 80 to show the area, or shrinks it to the compact
+    /// height; unless forced, not while minimized or maximized, and not when
+    /// the area already is as asked.
+    void ShowMessagesArea(bool show, bool force);
+
+private:
+    void layOut() const;
+
+    QMainWindow* m_window;
+    Ui::TFormMain& ui;
+    int m_infoCount = 0;
+    int m_warningCount = 0;
+    int m_errorCount = 0;
+    int m_messagesState = 0;
+};

@@ -1,0 +1,60 @@
+#pragma once
+// The main window's status bar: six panels (worker icon, messages icon, counts,
+// speed, percent, status text and hints) and the progress bar, with the clicks
+// and hovers of the panels.
+
+#include <QIcon>
+#include <QObject>
+#include <QString>
+#include <QStringList>
+#include <array>
+#include <cstdint>
+
+class QLabel;
+class QPoint;
+
+namespace Ui {
+class TFormMain;
+}
+
+class TStatusPanels : public QObject {
+    Q_OBJECT
+public:
+    static constexpr int PanelCount = 6;
+
+    /// Adds the panels to the window's status bar. A click on panel 0 or 2 runs
+    /// View Log, on panel 1 Toggle Messages; their hints show on hovering.
+    explicit TStatusPanels(Ui::TFormMain& ui);
+
+    QString PanelText(int panel) const;
+    /// Panel 5.
+    void SetStatusText(const QString& text);
+    /// The hint of the control under the mouse: shown in panel 5 when it changes.
+    void SetApplicationHint(const QString& hint);
+    /// The bar and panel 4; a negative percent empties both.
+    void SetProgress(int percent);
+    /// Panel 3; empty unless bytesPerSecond > 0.
+    void SetSpeed(int64_t bytesPerSecond);
+    /// Panel 2: the log's entries and, in parentheses, the names waiting.
+    void SetFileCounts(int64_t logCount, int64_t queueCount);
+    /// Panels 0 and 1: the worker's state and the messages state (0 to 3).
+    void SetStatusIcons(bool busy, int messagesState);
+    /// Makes panel 5 wide enough for every one of these hints.
+    void FitHints(const QStringList& hints);
+
+    /// Index of the panel under a point of the status bar, -1 when none.
+    int StatusBarPanelAt(const QPoint& pos) const;
+    void StatusBarClick(int panel);
+    void StatusBarMouseMove(int panel);
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* e) override;
+
+private:
+    QLabel* panel(int index) const { return m_panels[static_cast<size_t>(index)]; }
+
+    Ui::TFormMain& ui;
+    std::array<QLabel*, PanelCount> m_panels{};
+    std::array<QIcon, 5> m_icons; // idle, busy, messages none, warning, error
+    QString m_applicationHint;
+};

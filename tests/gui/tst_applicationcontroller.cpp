@@ -1,0 +1,158 @@
+// The application's wiring between the windows: what the main window reports
+// reaches the log viewer (a file begun and finished, the log cleared, the
+// letter case), the comparison of two files opens the compare files window,
+// and pop-up hints are kept off for every window.
+
+#include <QAction>
+#include <QHelpEvent>
+#include <QLineEdit>
+#include <QTemporaryDir>
+#include <QToolButton>
+#include <QToolTip>
+#include <QtTest>
+#include <memory>
+#include <string>
+
+#include "applicationcontroller.h"
+#include "core/hashingthread.h"
+#include "core/hashrecords.h"
+#include "core/pofile.h"
+#include "core/settings.h"
+#include "core/storage.h"
+#include "formcomparefiles.h"
+#include "formlogviewer.h"
+#include "formmain.h"
+#include "logviewermodel.h"
+
+using namespace dorvane;
+
+namespace {
+
+THashFilePtr Record(const std::string& name, const std::string& crc32) {
+    auto record = std::make_shared<THashFile>(name);
+    TFileInfo info;
+    info.Size = 1234;
+    info.Valid = true;
+    record->SetFileInfo(info);
+    THashList hashes;
+    hashes.SetValue(htCRC32, crc32);
+    record->SetHashes(hashes);
+    return record;
+}
+
+} // namespace
+
+class TestApplicationController : public QObject {
+    Q_OBJECT
+
+private:
+    std::unique_ptr<QTemporaryDir> m_dir;
+    std::unique_ptr<TApplicationController> m_app;
+
+    // A file as the worker reports it: begun, its information, finished.
+    void hashed(const THashFilePtr& record) {
+        INoticeSink* sink = m_app->FormMain().NoticeSink();
+        for (const THashingEvent kind : {heBusy, heFileStarted, heFileInfo, heFileFinished, heIdle}) {
+            THashingNotice notice;
+            notice.Kind = kind;
+            if (kind != heBusy && kind != heIdle)
+                notice.File = record;
+            sink->Post(std::move(notice));
+        }
+    }
+    QString viewerCell(int row, int column) const {
+        m_app->FormLogViewer().FlushRows();
+        return m_app->FormLogViewer().Model()->index(row, column).data().toString();
+    }
+    int viewerRows() const {
+        m_app->FormLogViewer().FlushRows();
+        return m_app->FormLogViewer().Model()->rowCount();
+    }
+
+private slots:
+    void init() {
+        m_dir = std::make_unique<QTemporaryDir>();
+        QVERIFY(m_dir->isValid());
+        SetProgramPath(m_dir->path().toStdString() + "/");
+        SetCommandLine({"dorvane"});
+        Settings().Reset();
+        m_app = std::make_unique<TApplicationController>();
+    }
+    void cleanup() {
+        m_app.reset();
+        m_dir.reset();
+    }
+
+    void finishedFileReachesTheLogViewer() {
+        hashed(Record("/data/a.txt", "0a0b0c0d"));
+        QTRY_COMPARE(m_app->Log().Count(), 1);
+        QTRY_COMPARE(viewerRows(), 1);
+        QCOMPARE(viewerCell(0, TLogViewerModel::FileColumn), QString("/data/a.txt"));
+        QCOMPARE(m_app->Log().Items(0)->ViewerIndex, 0);
+        QTRY_COMPARE(viewerCell(0, TLogViewerModel::HashColumn(htCRC32)), QString("0a0b0c0d"));
+        QCOMPARE(viewerCell(0, TLogViewerModel::SizeColumn), QString("1,234"));
+    }
+
+    void clearLogFromTheViewerClearsBoth() {
+        hashed(Record("/data/a.txt", "0a0b0c0d"));
+        hashed(Record("/data/b.txt", "01020304"));
+        QTRY_COMPARE(viewerRows(), 2);
+        // The viewer's button is the main window's action, handed over by the application.
+        auto* button = m_app->FormLogViewer().findChild<QToolButton*>("TB_ClearLog");
+        QVERIFY(button && button->defaultAction() == m_app->FormMain().ClearLogAction());
+        QTRY_VERIFY(button->isEnabled()); // not while the worker is busy
+        button->click();
+        QCOMPARE(m_app->Log().Count(), 0);
+        QCOMPARE(viewerRows(), 0);
+        // Numbering starts again after clearing.
+        hashed(Record("/data/c.txt", "05060708"));
+        QTRY_COMPARE(viewerRows(), 1);
+        QCOMPARE(viewerCell(0, TLogViewerModel::NumberColumn), QString("1"));
+    }
+
+    void letterCaseReachesTheLogViewer() {
+        hashed(Record("/data/a.txt", "0a0b0c0d"));
+        QTRY_COMPARE(viewerCell(0, TLogViewerModel::HashColumn(htCRC32)), QString("0a0b0c0d"));
+        Settings().UpperCaseHash = true;
+        m_app->ApplySettings(false);
+        QCOMPARE(viewerCell(0, TLogViewerModel::HashColumn(htCRC32)), QString("0A0B0C0D"));
+        // Applying only the window's own settings leaves the case alone.
+        Settings().UpperCaseHash = false;
+        m_app->ApplySettings(true);
+        QCOMPARE(viewerCell(0, TLogViewerModel::HashColumn(htCRC32)), QString("0A0B0C0D"));
+    }
+
+    void comparisonOpensTheCompareFilesWindow() {
+        m_app->FormMain().findChild<QAction*>("ActionCompareNextTwoFiles")->trigger();
+        hashed(Record("/data/a.txt", "0a0b0c0d"));
+        hashed(Record("/data/b.txt", "0a0b0c0e"));
+        TFormCompareFiles& window = m_app->FormCompareFiles();
+        QTRY_VERIFY(window.isVisible());
+        QCOMPARE(window.findChild<QLineEdit*>("Edit_FileA")->text(), QString("/data/b.txt"));
+        QCOMPARE(window.findChild<QLineEdit*>("Edit_FileB")->text(), QString("/data/a.txt"));
+    }
+
+    void popUpHintsAreOff() {
+        TFormMain& main = m_app->FormMain();
+        main.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&main));
+        auto* button = main.findChild<QToolButton*>("SB_CopyMD5");
+        QVERIFY(!button->toolTip().isEmpty());
+        QHelpEvent help(QEvent::ToolTip, QPoint(2, 2), button->mapToGlobal(QPoint(2, 2)));
+        QCoreApplication::sendEvent(button, &help);
+        QVERIFY(!QToolTip::isVisible());
+        // Without the application, the same event shows the hint.
+        m_app.reset();
+        QToolButton plain;
+        plain.setToolTip("hint");
+        plain.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&plain));
+        QHelpEvent again(QEvent::ToolTip, QPoint(2, 2), plain.mapToGlobal(QPoint(2, 2)));
+        QCoreApplication::sendEvent(&plain, &again);
+        QTRY_VERIFY(QToolTip::isVisible());
+        QToolTip::hideText();
+    }
+};
+
+QTEST_MAIN(TestApplicationController)
+#include "tst_applicationcontroller.moc"
