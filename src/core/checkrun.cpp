@@ -11,14 +11,34 @@ const TMessageText sCheckFileSkipped{"ucheckrun", "sfileskipped", "The file was 
 void TCheckRun::Queue(TFileQueue& queue, size_t ahead) {
     m_queue = &queue;
     m_ahead = ahead;
+    m_clears = queue.Clears();
     feed();
+}
+
+bool TCheckRun::Cancel() {
+    m_cancelled = true;
+    if (m_queue)
+        m_queue->RemoveOwnedBy(this);
+    return m_current != TCheckPlan::npos;
+}
+
+bool TCheckRun::Idle() {
+    // An idle worker has read everything queued. Items that are neither settled
+    // nor being read were dropped with the queue (Cancel elsewhere), unless it
+    // was not cleared since: then this idle came before the run's names.
+    if (!Finished() && m_current == TCheckPlan::npos && m_queue && m_queue->Clears() != m_clears)
+        m_cancelled = true;
+    return m_cancelled;
 }
 
 void TCheckRun::feed() {
     const std::vector<TCheckItem>& items = m_plan.Items();
-    while (m_queue && m_queued < items.size() && (m_ahead == 0 || m_queued < m_settled + m_ahead)) {
+    // A cleared queue took the run's names with it: none are queued any more.
+    if (m_queue && m_queue->Clears() != m_clears)
+        m_cancelled = true;
+    while (m_queue && !m_cancelled && m_queued < items.size() && (m_ahead == 0 || m_queued < m_settled + m_ahead)) {
         const TCheckItem& item = items[m_queued++];
-        m_queue->Push(TQueuedFile{item.Path, item.Types, TFileSource::Path});
+        m_queue->Push(TQueuedFile{item.Path, item.Types, TFileSource::Path, this});
     }
 }
 

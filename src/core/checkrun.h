@@ -2,6 +2,7 @@
 // Checking the files of a check plan through the program's file queue and worker.
 
 #include <cstddef>
+#include <cstdint>
 
 #include "core/checkfile.h"
 #include "core/hashingthread.h"
@@ -31,10 +32,23 @@ public:
     /// that follows a file's digests, say) is for the caller to show.
     bool Handle(const THashingNotice& notice);
 
+    /// Takes back the run's items the worker has not come to and queues no more; the lines of
+    /// those stay waiting. Returns true when the worker is reading one of the run's files now
+    /// (as far as the notices taken tell), which the caller may stop with the worker's Skip.
+    bool Cancel();
+    /// The worker went idle. When the queue was cleared since the run was queued (a Cancel of
+    /// all files), the items not settled will never be: the run counts as cancelled. Returns
+    /// Cancelled().
+    bool Idle();
+
     /// Items whose lines have their outcome.
     size_t Settled() const { return m_settled; }
     /// Every item is settled.
     bool Finished() const { return m_settled >= m_plan.Items().size(); }
+    /// Cancelled, or ended by a cleared queue.
+    bool Cancelled() const { return m_cancelled; }
+    /// The item being read now; TCheckPlan::npos when none of the run's.
+    size_t CurrentItem() const { return m_current; }
 
 private:
     void failed(const std::string& reason);
@@ -49,6 +63,8 @@ private:
     size_t m_current = TCheckPlan::npos; // the item being read
     const THashFile* m_record = nullptr; // the record the worker fills for it
     size_t m_settled = 0;
+    bool m_cancelled = false;
+    uint64_t m_clears = 0; // the queue's Clears when the run was queued
 };
 
 } // namespace dorvane

@@ -57,6 +57,19 @@ const char* exceptionClassName(const std::exception& e) {
 void TFileQueue::Clear() {
     std::lock_guard lock(m_lock);
     m_names.clear();
+    ++m_clears;
+}
+
+uint64_t TFileQueue::Clears() const {
+    std::lock_guard lock(m_lock);
+    return m_clears;
+}
+
+size_t TFileQueue::RemoveOwnedBy(const void* owner) {
+    std::lock_guard lock(m_lock);
+    const size_t before = m_names.size();
+    std::erase_if(m_names, [owner](const TQueuedFile& file) { return file.Owner == owner; });
+    return before - m_names.size();
 }
 
 int TFileQueue::Count() const {

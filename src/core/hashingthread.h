@@ -34,6 +34,8 @@ struct TQueuedFile {
     std::string Name;
     std::optional<THashTypes> Types; ///< computed for this file alone; none: the worker's HashTypes
     TFileSource Source = TFileSource::Path;
+    /// Who queued it, so that it can take back what the worker has not come to (RemoveOwnedBy).
+    const void* Owner = nullptr;
 };
 
 /// Locked first-in first-out list of file names. A name may carry the hash types
@@ -42,6 +44,10 @@ struct TQueuedFile {
 class TFileQueue {
 public:
     void Clear();
+    /// Removes the waiting names queued with this owner; returns how many.
+    size_t RemoveOwnedBy(const void* owner);
+    /// How often Clear has emptied the queue: whoever queued names can tell they were dropped.
+    uint64_t Clears() const;
     int Count() const;
     void Push(const std::string& name);
     void Push(const std::string& name, THashTypes types);
@@ -59,6 +65,7 @@ private:
     mutable std::mutex m_lock;
     std::condition_variable m_pushed;
     std::deque<TQueuedFile> m_names;
+    uint64_t m_clears = 0;
     bool m_woken = false;
 };
 

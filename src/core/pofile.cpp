@@ -572,16 +572,39 @@ void SetCommandLine(std::vector<std::string> args) { commandLine() = std::move(a
 
 const std::vector<std::string>& CommandLine() { return commandLine(); }
 
-std::vector<std::string> PathArguments(const std::vector<std::string>& args) {
-    std::vector<std::string> paths;
+namespace {
+
+// Splits the arguments into paths to hash and, after "--verify", check files.
+void splitArguments(const std::vector<std::string>& args, std::vector<std::string>* paths,
+                    std::vector<std::string>* checkFiles) {
+    bool verifying = false;
     for (size_t i = 1; i < args.size(); ++i) {
         if (isLangOption(args[i])) {
             ++i; // its value is no path either
             continue;
         }
-        paths.push_back(args[i]);
+        if (args[i] == "--verify") {
+            verifying = true;
+            continue;
+        }
+        std::vector<std::string>* target = verifying ? checkFiles : paths;
+        if (target)
+            target->push_back(args[i]);
     }
+}
+
+} // namespace
+
+std::vector<std::string> PathArguments(const std::vector<std::string>& args) {
+    std::vector<std::string> paths;
+    splitArguments(args, &paths, nullptr);
     return paths;
+}
+
+std::vector<std::string> CheckFileArguments(const std::vector<std::string>& args) {
+    std::vector<std::string> checkFiles;
+    splitArguments(args, nullptr, &checkFiles);
+    return checkFiles;
 }
 
 } // namespace dorvane

@@ -75,7 +75,10 @@ bool DetectLanguageCodes(const std::vector<std::string>& args, std::string& code
 /// The command-line arguments of the process (set once at start-up; used by DetectLanguageCodes).
 void SetCommandLine(std::vector<std::string> args);
 const std::vector<std::string>& CommandLine();
-/// The arguments that name paths: everything but the program name and the "--lang" option with its value.
+/// The arguments that name paths: everything but the program name, the "--lang" option with its value,
+/// and "--verify" with the check files after it.
 std::vector<std::string> PathArguments(const std::vector<std::string>& args);
+/// The check files to verify: the arguments after "--verify" (but "--lang" and its value).
+std::vector<std::string> CheckFileArguments(const std::vector<std::string>& args);
 
 } // namespace dorvane

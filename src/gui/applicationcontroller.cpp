@@ -14,6 +14,8 @@
 #include "formsavelog.h"
 #include "formsettings.h"
 #include "formtext.h"
+#include "formverify.h"
+#include "verifysession.h"
 #include "windowtools.h"
 
 using namespace dorvane;
@@ -47,6 +49,8 @@ TApplicationController::TApplicationController() {
     m_compareFiles = CreateForm<TFormCompareFiles>();
     m_saveLog = CreateForm<TFormSaveLog>();
     m_settings = CreateForm<TFormSettings>();
+    m_verify = CreateForm<TFormVerify>();
+    m_verifySession = std::make_unique<TVerifySession>(*m_verify, *m_worker, FileQueue());
     ConnectForms();
     // The other windows take the main window's stay-on-top style from the start.
     ApplySettings(true);
@@ -61,7 +65,10 @@ TApplicationController::~TApplicationController() {
     qApp->removeEventFilter(this);
     // The intake and the worker post into the main window, and the worker may
     // still be filling the newest log entry: both are stopped and waited for
-    // before anything they could touch goes away.
+    // before anything they could touch goes away. A check still running is
+    // dropped first; nothing of it reaches the windows any more.
+    m_main->SetNoticeFilter(nullptr);
+    m_verifySession.reset();
     m_intake.reset();
     m_worker->DetachWindow();
     m_worker->Terminate();
@@ -97,6 +104,23 @@ void TApplicationController::ConnectForms() {
                 m_compare->HashList() = shown;
                 m_compare->CompareHash(hashType, hashText);
             });
+
+    // Checks of checksum files, read by the same worker: its notices about
+    // their files go to the check, not to the log.
+    main->SetNoticeFilter([this](const THashingNotice& notice) { return m_verifySession->HandleNotice(notice); });
+    connect(main, &TFormMain::VerifyRequested, this, [this] {
+        BringToFront(m_verify);
+        m_verify->OpenCheckFiles();
+    });
+    connect(main, &TFormMain::CheckFilesRequested, this, [this](const std::vector<std::string>& checkFiles) {
+        BringToFront(m_verify);
+        m_verifySession->Start(checkFiles);
+    });
+    connect(m_verify, &TFormVerify::CheckFilesRequested, this,
+            [this](const std::vector<std::string>& checkFiles) { m_verifySession->Start(checkFiles); });
+    connect(m_verify, &TFormVerify::SkipRequested, this, [this] { m_verifySession->Skip(); });
+    connect(m_verify, &TFormVerify::CancelRequested, this, [this] { m_verifySession->Cancel(); });
+    connect(main, &TFormMain::LetterCaseChanged, m_verify, &TFormVerify::ApplyHashCase);
 
     // What the other windows ask of the main window.
     connect(m_text, &TFormText::HashTextRequested, main,

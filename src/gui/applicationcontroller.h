@@ -21,6 +21,8 @@ class TFormMain;
 class TFormSaveLog;
 class TFormSettings;
 class TFormText;
+class TFormVerify;
+class TVerifySession;
 
 class TApplicationController : public QObject {
     Q_OBJECT
@@ -41,6 +43,8 @@ public:
     TFormCompareFiles& FormCompareFiles() const { return *m_compareFiles; }
     TFormSaveLog& FormSaveLog() const { return *m_saveLog; }
     TFormSettings& FormSettings() const { return *m_settings; }
+    TFormVerify& FormVerify() const { return *m_verify; }
+    TVerifySession& VerifySession() const { return *m_verifySession; }
     dorvane::THashFileList& Log() { return m_log; }
     dorvane::THashingThread& Worker() const { return *m_worker; }
 
@@ -69,4 +73,6 @@ private:
     TFormCompareFiles* m_compareFiles = nullptr;
     TFormSaveLog* m_saveLog = nullptr;
     TFormSettings* m_settings = nullptr;
+    TFormVerify* m_verify = nullptr;
+    std::unique_ptr<TVerifySession> m_verifySession;
 };

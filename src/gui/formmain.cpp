@@ -83,7 +83,8 @@ void TFormMain::BindActions() {
         {ui->ActionSkip, siSkip},               {ui->ActionCancel, siCancel},
         {ui->ActionExportToClipboard, siExport}, {ui->ActionHelp, siHelp},
         {ui->ActionForum, siForum},             {ui->ActionHistory, siHistory},
-        {ui->ActionCopyrights, siCopyrights},   {ui->ActionAbout, siAbout}};
+        {ui->ActionCopyrights, siCopyrights},   {ui->ActionAbout, siAbout},
+        {ui->ActionVerifyChecksums, siVerify}};
     // clang-format on
     for (const auto& [action, index] : pictures)
         action->setIcon(SmallImage(index));
@@ -112,6 +113,7 @@ void TFormMain::BindActions() {
     run(ui->ActionViewLog, &TFormMain::ActionViewLogExecute);
     run(ui->ActionSettings, &TFormMain::ActionSettingsExecute);
     run(ui->ActionAbout, &TFormMain::ActionAboutExecute);
+    run(ui->ActionVerifyChecksums, &TFormMain::ActionVerifyChecksumsExecute);
     run(ui->ActionExit, &QWidget::close);
     run(ui->ActionSelectAll, [this] {
         m_results->SelectAllHashTypes(true);
@@ -268,6 +270,9 @@ void TFormMain::AddPaths(const std::vector<std::string>& paths) {
 void TFormMain::ProcessCommandLine() {
     CheckCompareKeys();
     AddPaths(PathArguments(CommandLine()));
+    const std::vector<std::string> checkFiles = CheckFileArguments(CommandLine());
+    if (!checkFiles.empty())
+        emit CheckFilesRequested(checkFiles);
 }
 
 void TFormMain::CheckCompareKeys() {
@@ -321,6 +326,10 @@ void TFormMain::ActionRehashFileExecute() {
 
 INoticeSink* TFormMain::NoticeSink() const {
     return m_dispatch->NoticeSink();
+}
+
+void TFormMain::SetNoticeFilter(std::function<bool(const THashingNotice&)> filter) {
+    m_dispatch->SetNoticeFilter(std::move(filter));
 }
 
 void TFormMain::HandleWorkerEvent(const THashingNotice& notice) {
@@ -439,6 +448,10 @@ void TFormMain::ActionTextHashExecute() {
 
 void TFormMain::ActionSettingsExecute() {
     emit SettingsRequested();
+}
+
+void TFormMain::ActionVerifyChecksumsExecute() {
+    emit VerifyRequested();
 }
 
 void TFormMain::ActionAboutExecute() {

@@ -59,6 +59,9 @@ public:
     dorvane::INoticeSink* NoticeSink() const;
     /// Applies one worker notice (see TWorkerDispatch).
     void HandleWorkerEvent(const dorvane::THashingNotice& notice);
+    /// Asked first of every worker notice; one it answers true for (a file another window had
+    /// the worker read) is no concern of the log or the display.
+    void SetNoticeFilter(std::function<bool(const dorvane::THashingNotice&)> filter);
     /// Hashes bytes with the ticked types and shows the digests.
     void HashText(const std::string& bytes);
     /// Tool bar captions and, unless onlyWindow, the letter case of the digests shown.
@@ -87,6 +90,10 @@ signals:
     void TextHashRequested();
     void SettingsRequested();
     void AboutRequested();
+    /// File > Verify Checksum File: check files to be chosen and checked.
+    void VerifyRequested();
+    /// Check files named on the command line after --verify.
+    void CheckFilesRequested(const std::vector<std::string>& checkFiles);
 
 protected:
     bool event(QEvent* e) override;
@@ -118,6 +125,7 @@ private:
     void ActionViewLogExecute();
     void ActionSettingsExecute();
     void ActionAboutExecute();
+    void ActionVerifyChecksumsExecute();
     void ActionSaveLogExecute();
     void ActionClearLogExecute();
     void ActionToggleMessagesExecute();

@@ -110,7 +110,7 @@ TFormVerify::TFormVerify(QWidget* parent) : QWidget(parent), ui(std::make_unique
     m_flushTimer.setSingleShot(true);
     m_flushTimer.setInterval(kFlushIntervalMs);
     connect(&m_flushTimer, &QTimer::timeout, this, &TFormVerify::FlushRows);
-    connect(ui->TB_Open, &QToolButton::clicked, this, &TFormVerify::TB_OpenClick);
+    connect(ui->TB_Open, &QToolButton::clicked, this, &TFormVerify::OpenCheckFiles);
     connect(ui->TB_CopyToClipboard, &QToolButton::clicked, this, &TFormVerify::TB_CopyToClipboardClick);
     connect(ui->CB_ProblemsOnly, &QCheckBox::toggled, this, &TFormVerify::CB_ProblemsOnlyClick);
     connect(ui->BB_Skip, &QPushButton::clicked, this, &TFormVerify::SkipRequested);
@@ -244,7 +244,7 @@ void TFormVerify::TB_CopyToClipboardClick() {
     QApplication::clipboard()->setText(ExportText());
 }
 
-void TFormVerify::TB_OpenClick() {
+void TFormVerify::OpenCheckFiles() {
     const QStringList files = GetOpenFileNames(
         this, TranslateWindowText("TFormVerify", "OpenDialog", "TITLE", "Verify checksum files"),
         "Checksum files (*.sfv *.md5 *.md4 *.sha1 *.sha256 *.sha512 *.ed2k *.rmd128 *.rmd160 *.md5sum "

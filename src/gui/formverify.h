@@ -57,6 +57,8 @@ public slots:
     void CheckFinished(bool cancelled = false);
     /// Digests in upper or lower case; BeginCheck starts from the UpperCaseHash setting.
     void ApplyHashCase(bool upperCase);
+    /// Asks for check files with the file dialog; chosen ones are asked to be checked.
+    void OpenCheckFiles();
 
 signals:
     /// Check files dropped on the window or chosen with Open, as the file system spells them.
@@ -71,7 +73,6 @@ protected:
     void dropEvent(QDropEvent* event) override;
 
 private:
-    void TB_OpenClick();
     void TB_CopyToClipboardClick();
     void CB_ProblemsOnlyClick(bool checked);
     void ListViewKeyUp(int key, Qt::KeyboardModifiers modifiers);

@@ -56,6 +56,7 @@ constexpr TImageFile kImages[siSmallImageCount] = {
     {"forum", false},
     {"history", false},
     {"copyrights", false},
+    {"verify", true},
 };
 
 // Pictures at or above this logical size use the tool bar's drawing.

@@ -37,7 +37,8 @@ enum TSmallImage : int {
     siForum = 24,
     siHistory = 25,
     siCopyrights = 26,
-    siSmallImageCount = 27,
+    siVerify = 27,
+    siSmallImageCount = 28,
 };
 
 /// The picture of a small image list index; an empty icon outside the range.

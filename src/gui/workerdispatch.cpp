@@ -161,6 +161,8 @@ void TWorkerDispatch::HandleIntakeReport(const TIntakeReport& report) {
 }
 
 void TWorkerDispatch::HandleWorkerEvent(const THashingNotice& notice) {
+    if (m_filter && m_filter(notice))
+        return;
     TPendingDisplay& d = Pending();
     switch (notice.Kind) {
     case heThreadStarted:

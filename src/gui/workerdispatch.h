@@ -8,6 +8,7 @@
 #include <QObject>
 #include <QString>
 #include <atomic>
+#include <functional>
 #include <memory>
 #include <mutex>
 #include <string>
@@ -40,6 +41,10 @@ public:
 
     /// Where the worker's notices go (a fake worker in tests may post there too).
     dorvane::INoticeSink* NoticeSink() const { return m_notices.get(); }
+    /// Asked first of every notice: one it answers true for is left alone here.
+    void SetNoticeFilter(std::function<bool(const dorvane::THashingNotice&)> filter) {
+        m_filter = std::move(filter);
+    }
     /// Applies one notice to the log, the other windows and the counts at once;
     /// while a batch is being taken the widgets are repainted afterwards.
     void HandleWorkerEvent(const dorvane::THashingNotice& notice);
@@ -118,6 +123,7 @@ private:
     bool m_intakeWasBusy = false;
     bool m_finishedDeferred = false; // the worker went idle while the intake was still walking
     bool m_inBatch = false;
+    std::function<bool(const dorvane::THashingNotice&)> m_filter;
     TPendingDisplay m_pending;
     dorvane::TFileInfo m_currentFileInfo{};
     QTimer* m_repaintTimer = nullptr;

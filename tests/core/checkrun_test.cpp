@@ -119,4 +119,32 @@ TEST_F(CheckRunTest, ASkippedFileIsAnError) {
     EXPECT_EQ(Started(big), 1);
 }
 
+// Cancelling takes back only the run's own names; a queue cleared by someone else ends the
+// run when the worker goes idle, while an idle from before the run's names does not.
+TEST_F(CheckRunTest, CancelAndAClearedQueueEndTheRun) {
+    TCheckPlan plan;
+    plan.Add(ParseCheckFile(kMd5Abc + "  a\n" + kMd5Abc + "  b\n" + kMd5Abc + "  c\n", dir.file("sums.md5")));
+    queue.Push(dir.file("foreign"));
+    TCheckRun run(plan);
+    run.Queue(queue);
+    EXPECT_EQ(queue.Count(), 4);
+    EXPECT_FALSE(run.Idle()); // an idle notice posted before the names were queued
+    EXPECT_FALSE(run.Cancel()); // nothing of the run is being read
+    EXPECT_TRUE(run.Cancelled());
+    EXPECT_EQ(queue.Count(), 1);
+    std::string name;
+    ASSERT_TRUE(queue.Pop(name));
+    EXPECT_EQ(name, dir.file("foreign"));
+    EXPECT_EQ(plan.Counts().Waiting, 3);
+
+    TCheckPlan other;
+    other.Add(ParseCheckFile(kMd5Abc + "  a\n", dir.file("sums.md5")));
+    TCheckRun cleared(other);
+    cleared.Queue(queue, 1);
+    queue.Clear();
+    EXPECT_TRUE(cleared.Idle());
+    EXPECT_TRUE(cleared.Cancelled());
+    EXPECT_FALSE(cleared.Finished());
+}
+
 } // namespace

@@ -327,6 +327,22 @@ TEST(PathArguments, DropProgramNameAndLanguageOption) {
     for (const auto& c : cases)
         EXPECT_EQ(PathArguments(c.args), c.paths) << testing::PrintToString(c.args);
 
+    // "--verify": the arguments after it are check files, not paths to hash.
+    const struct {
+        std::vector<std::string> args;
+        std::vector<std::string> paths;
+        std::vector<std::string> checkFiles;
+    } verifyCases[] = {
+        {{"prog", "a", "b"}, {"a", "b"}, {}},
+        {{"prog", "--verify", "x.md5", "SHA256SUMS"}, {}, {"x.md5", "SHA256SUMS"}},
+        {{"prog", "a", "--verify", "x.sfv", "--lang", "de", "y.sfv"}, {"a"}, {"x.sfv", "y.sfv"}},
+        {{"prog", "--verify"}, {}, {}},
+    };
+    for (const auto& c : verifyCases) {
+        EXPECT_EQ(PathArguments(c.args), c.paths) << testing::PrintToString(c.args);
+        EXPECT_EQ(CheckFileArguments(c.args), c.checkFiles) << testing::PrintToString(c.args);
+    }
+
     SetCommandLine({"prog", "file"});
     EXPECT_EQ(CommandLine(), (std::vector<std::string>{"prog", "file"}));
 }

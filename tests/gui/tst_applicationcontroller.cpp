@@ -6,6 +6,7 @@
 #include <QAction>
 #include <QHelpEvent>
 #include <QLineEdit>
+#include <QPlainTextEdit>
 #include <QTemporaryDir>
 #include <QToolButton>
 #include <QToolTip>
@@ -22,7 +23,10 @@
 #include "formcomparefiles.h"
 #include "formlogviewer.h"
 #include "formmain.h"
+#include "formverify.h"
 #include "logviewermodel.h"
+#include "verifymodel.h"
+#include "verifysession.h"
 
 using namespace dorvane;
 
@@ -130,6 +134,45 @@ private slots:
         QTRY_VERIFY(window.isVisible());
         QCOMPARE(window.findChild<QLineEdit*>("Edit_FileA")->text(), QString("/data/b.txt"));
         QCOMPARE(window.findChild<QLineEdit*>("Edit_FileB")->text(), QString("/data/a.txt"));
+    }
+
+    // dorvane --verify CHECKFILE: the window shows each line's outcome; the files the check
+    // reads are no files of the log, while a file hashed meanwhile is.
+    void checkFilesOnTheCommandLineAreVerified() {
+        const QString folder = m_dir->filePath("tree");
+        QVERIFY(QDir().mkpath(folder));
+        auto write = [&](const QString& name, const QByteArray& bytes) {
+            QFile file(folder + "/" + name);
+            QVERIFY(file.open(QIODevice::WriteOnly));
+            file.write(bytes);
+        };
+        const QByteArray md5 = "900150983cd24fb0d6963f7d28e17f72"; // of "abc"
+        write("good.txt", "abc");
+        write("changed.txt", "abd");
+        write("sums.md5", md5 + "  good.txt\n" + md5 + "  changed.txt\n" + md5 + "  gone.txt\nnot a line\n");
+        write("hashed.txt", "xyz");
+
+        SetCommandLine({"dorvane", (folder + "/hashed.txt").toStdString(), "--verify",
+                        (folder + "/sums.md5").toStdString()});
+        m_app->FormMain().ProcessCommandLine();
+        TFormVerify& window = m_app->FormVerify();
+        QTRY_VERIFY(window.isVisible());
+        QTRY_VERIFY(!m_app->VerifySession().Running());
+        window.FlushRows();
+        TVerifyModel* model = window.Model();
+        QCOMPARE(model->rowCount(), 3);
+        const QStringList expected = {"OK", "FAILED", "MISSING"};
+        for (int row = 0; row < 3; ++row)
+            QCOMPARE(model->index(row, TVerifyModel::StatusColumn).data().toString(), expected[row]);
+        QCOMPARE(model->index(1, TVerifyModel::ComputedColumn).data().toString(),
+                 QString("4911e516e5aa21d327512e0c8b197616")); // md5 of "abd"
+        QCOMPARE(window.ExportText(), QString("good.txt: OK\nchanged.txt: FAILED\ngone.txt: FAILED open or read\n"));
+        // The unreadable line is told above the table, and the hashed file alone is in the log.
+        auto* messages = window.findChild<QPlainTextEdit*>("Memo_Messages");
+        QVERIFY(messages && messages->isVisible());
+        QCOMPARE(messages->toPlainText(), folder + "/sums.md5: improperly formatted lines: 4");
+        QTRY_COMPARE(m_app->Log().Count(), 1);
+        QCOMPARE(QString::fromStdString(m_app->Log().Items(0)->FileName()), folder + "/hashed.txt");
     }
 
     void popUpHintsAreOff() {

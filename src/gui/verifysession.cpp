@@ -1,0 +1,123 @@
+#include "verifysession.h"
+
+#include <exception>
+#include <string>
+
+#include "core/messages.h"
+#include "formverify.h"
+
+using namespace dorvane;
+
+namespace {
+
+const TMessageText sImproperLines("fverify", "sImproperLines", "%s: improperly formatted lines: %s");
+
+// The numbers of the lines that could not be read, the first few of many.
+std::string lineNumbers(const std::vector<int>& lines) {
+    constexpr size_t kShown = 20;
+    std::string text;
+    for (size_t i = 0; i < lines.size() && i < kShown; ++i)
+        text += (i ? ", " : "") + std::to_string(lines[i]);
+    if (lines.size() > kShown)
+        text += ", \u2026";
+    return text;
+}
+
+} // namespace
+
+TVerifySession::TVerifySession(TFormVerify& window, THashingThread& worker, TFileQueue& queue, QObject* parent)
+    : QObject(parent), m_window(window), m_worker(worker), m_queue(queue) {}
+
+TVerifySession::~TVerifySession() {
+    if (m_run)
+        m_run->Cancel();
+}
+
+void TVerifySession::Start(const std::vector<std::string>& checkFiles) {
+    if (checkFiles.empty())
+        return;
+    if (m_run)
+        m_waiting.push_back(checkFiles);
+    else
+        begin(checkFiles);
+}
+
+void TVerifySession::begin(const std::vector<std::string>& checkFiles) {
+    auto plan = std::make_unique<TCheckPlan>();
+    std::vector<std::string> errors;
+    for (const std::string& name : checkFiles) {
+        try {
+            TCheckFile file = ReadCheckFile(name);
+            if (!file.BadLines.empty())
+                errors.push_back(
+                    FormatMessage(sImproperLines.text(), {CheckFileDisplayName(name), lineNumbers(file.BadLines)}));
+            plan->Add(std::move(file));
+        } catch (const std::exception& e) {
+            // A check file that cannot be used at all; the others are still checked.
+            errors.push_back(e.what());
+        }
+    }
+    // The window lets go of the old plan here, so it may go only after.
+    m_window.BeginCheck(plan.get());
+    m_plan = std::move(plan);
+    for (const std::string& error : errors)
+        m_window.ShowCheckFileError(QString::fromStdString(error));
+    if (m_plan->Items().empty()) {
+        finish(false);
+        return;
+    }
+    m_run = std::make_unique<TCheckRun>(*m_plan);
+    m_run->Queue(m_queue);
+}
+
+void TVerifySession::Skip() {
+    if (m_run && m_run->CurrentItem() != TCheckPlan::npos)
+        m_worker.Skip();
+}
+
+void TVerifySession::Cancel() {
+    m_waiting.clear();
+    if (!m_run)
+        return;
+    if (m_run->Cancel())
+        m_worker.Skip(); // its notices still come, and settle the line as skipped
+    else
+        finish(true);
+}
+
+bool TVerifySession::HandleNotice(const THashingNotice& notice) {
+    if (!m_run)
+        return false;
+    if (notice.Kind == heIdle) {
+        // The worker reads nothing more: a cancelled check (here, or by the
+        // main window's Cancel, which empties the queue) ends, once the file it
+        // was reading, whose skip is told after the idle, is settled.
+        if (m_run->Idle() && m_run->CurrentItem() == TCheckPlan::npos)
+            finish(true);
+        return false;
+    }
+    const size_t current = m_run->CurrentItem();
+    const size_t settled = m_run->Settled();
+    if (!m_run->Handle(notice))
+        return false;
+    if (m_run->Settled() != settled) {
+        m_window.ItemChecked(current);
+        if (m_run->Finished() || (m_run->Cancelled() && m_run->CurrentItem() == TCheckPlan::npos))
+            finish(m_run->Cancelled());
+    } else if (notice.Kind == heFileStarted) {
+        m_window.SetCurrentItem(m_run->CurrentItem());
+    } else if (notice.Kind == heProgress) {
+        m_window.SetCurrentPercent(notice.Number);
+    }
+    return true;
+}
+
+void TVerifySession::finish(bool cancelled) {
+    m_run.reset();
+    m_window.CheckFinished(cancelled);
+    if (!m_waiting.empty()) {
+        const std::vector<std::string> next = m_waiting.front();
+        m_waiting.erase(m_waiting.begin());
+        begin(next);
+    }
+}
