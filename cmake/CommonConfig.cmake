@@ -5,6 +5,14 @@ target_compile_features(dorvane_common INTERFACE cxx_std_20)
 set(CMAKE_CXX_EXTENSIONS OFF)
 target_compile_options(dorvane_common INTERFACE -Wall -Wextra)
 
+# The test command builds with the stricter set and turns warnings into errors,
+# so a new warning fails CI instead of piling up.
+option(DORVANE_STRICT "Build with -Wshadow -Wconversion -Wold-style-cast -Wpedantic and -Werror" OFF)
+if(DORVANE_STRICT)
+  target_compile_options(dorvane_common INTERFACE
+    -Wshadow -Wconversion -Wold-style-cast -Wpedantic -Werror)
+endif()
+
 option(DORVANE_SANITIZE "Build with AddressSanitizer and UndefinedBehaviorSanitizer" OFF)
 if(DORVANE_SANITIZE)
   target_compile_options(dorvane_common INTERFACE

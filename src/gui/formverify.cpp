@@ -225,7 +225,7 @@ void TFormVerify::showProgress() {
         done += static_cast<double>(m_plan->Items()[m_currentItem].Entries.size()) * m_currentPercent / 100.0;
     const int maximum = ui->ProgressBar->maximum();
     ui->ProgressBar->setValue(lines == 0 ? (m_running ? 0 : maximum)
-                                         : std::min(maximum, static_cast<int>(done * maximum / lines)));
+                                         : std::min(maximum, static_cast<int>(done * maximum / static_cast<double>(lines))));
 }
 
 void TFormVerify::showCurrentFile() {

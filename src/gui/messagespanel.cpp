@@ -47,8 +47,8 @@ public:
 
 } // namespace
 
-TMessagesPanel::TMessagesPanel(QMainWindow* window, Ui::TFormMain& ui)
-    : QObject(window), m_window(window), ui(ui) {
+TMessagesPanel::TMessagesPanel(QMainWindow* window, Ui::TFormMain& form)
+    : QObject(window), m_window(window), ui(form) {
     QListWidget* list = ui.ListBox_Messages;
     list->setItemDelegate(new TMessageLineDelegate(list));
     list->setHorizontalScrollBarPolicy(Qt::ScrollBarAsNeeded);

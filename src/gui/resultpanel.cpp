@@ -29,7 +29,7 @@ void showText(QLineEdit* edit, const QString& text) {
 
 } // namespace
 
-TResultPanel::TResultPanel(QWidget* form, Ui::TFormMain& ui) : QObject(form), ui(ui) {
+TResultPanel::TResultPanel(QWidget* form, Ui::TFormMain& formUi) : QObject(form), ui(formUi) {
     // The intro banners lie over the path box until the first path is added.
     QPalette navy = ui.Panel_DragAndDrop->palette();
     navy.setColor(QPalette::WindowText, QColor(0, 0, 128));

@@ -52,7 +52,7 @@ int widthFor(const QLabel* panel, const QString& text) {
 
 } // namespace
 
-TStatusPanels::TStatusPanels(Ui::TFormMain& ui) : QObject(ui.StatusBar), ui(ui) {
+TStatusPanels::TStatusPanels(Ui::TFormMain& form) : QObject(form.StatusBar), ui(form) {
     QStatusBar* bar = ui.StatusBar;
     // Clicks and hovers are resolved by panel, on the bar and on each panel (and
     // nowhere else); a click is taken where it lands, so that it acts once

@@ -57,10 +57,10 @@ public:
 
 } // namespace
 
-TWorkerDispatch::TWorkerDispatch(QObject* parent, Ui::TFormMain& ui, THashFileList& log,
+TWorkerDispatch::TWorkerDispatch(QObject* parent, Ui::TFormMain& form, THashFileList& log,
                                  THashingThread& worker, TPathIntake& intake, TResultPanel& results,
                                  TMessagesPanel& messages, TStatusPanels& status)
-    : QObject(parent), ui(ui), m_log(log), m_worker(worker), m_intake(intake), m_results(results),
+    : QObject(parent), ui(form), m_log(log), m_worker(worker), m_intake(intake), m_results(results),
       m_messages(messages), m_status(status) {
     m_lastSpeedTime = steadySeconds();
     m_lastSpeedBytes = 0;

@@ -182,7 +182,7 @@ bool addSourceFile(const QString& fileName, std::vector<Entry>& found) {
             literalArgs.match(text, m.capturedEnd(), QRegularExpression::NormalMatch,
                               QRegularExpression::AnchorAtOffsetMatchOption);
         if (!args.hasMatch()) {
-            const int line = text.left(m.capturedStart()).count('\n') + 1;
+            const int line = static_cast<int>(text.left(m.capturedStart()).count('\n')) + 1;
             std::fprintf(stderr, "%s:%d: dorvane-makepot: TranslateWindowText needs literal arguments\n",
                          qPrintable(fileName), line);
             ok = false;

@@ -322,7 +322,7 @@ TEST_F(EncodingTest, BytesAndShownTextPerEncoding) {
 
 TEST_F(EncodingTest, AnyOtherEncodingValueHashesUtf8AsIs) {
     const std::string text = "a\xFF\u00E9";
-    const TEncodedText r = EncodeTextForHashing(text, static_cast<TTextEncoding>(7));
+    const TEncodedText r = EncodeTextForHashing(text, static_cast<TTextEncoding>(3));
     EXPECT_EQ(r.Bytes, text);
     EXPECT_EQ(r.Shown, text);
 }

@@ -98,7 +98,7 @@ private slots:
 
 private:
     QString writeFile(const QString& name, const QByteArray& bytes);
-    void waitIdle(int logCount, int timeoutMs = 30000);
+    void waitIdle(qsizetype logCount, int timeoutMs = 30000);
     QLineEdit* edit(const char* name) const { return m_main->findChild<QLineEdit*>(name); }
     QAction* action(const char* name) const { return m_main->findChild<QAction*>(name); }
     int clientHeight() const { return m_main->height(); }
@@ -121,7 +121,7 @@ QString TestFormMain::writeFile(const QString& name, const QByteArray& bytes) {
     return path;
 }
 
-void TestFormMain::waitIdle(int logCount, int timeoutMs) {
+void TestFormMain::waitIdle(qsizetype logCount, int timeoutMs) {
     THashingThread* worker = &m_app->Worker();
     // The panels are repainted a little after the notices are applied: the counts panel
     // showing the log's size tells that the display has caught up with the "Finished" it shows.
