@@ -117,8 +117,7 @@ struct ZlibCrc final : Feeder {
     void final() override { benchmark::DoNotOptimize(crc); }
 };
 
-template <class H>
-struct CryptoppFeeder final : Feeder {
+template <class H> struct CryptoppFeeder final : Feeder {
     H h;
     uint8_t out[H::DIGESTSIZE];
     void init() override { h.Restart(); }
@@ -253,11 +252,12 @@ std::unique_ptr<Feeder> libdeflate() {
     return fn ? std::make_unique<DeflateFeeder>(fn) : nullptr;
 }
 
-template <class H>
-std::unique_ptr<Feeder> cryptopp() {
+template <class H> std::unique_ptr<Feeder> cryptopp() {
     return std::make_unique<CryptoppFeeder<H>>();
 }
-std::unique_ptr<Feeder> nettle(const nettle_hash* h) { return std::make_unique<NettleFeeder>(h); }
+std::unique_ptr<Feeder> nettle(const nettle_hash* h) {
+    return std::make_unique<NettleFeeder>(h);
+}
 
 void registerAll() {
     for (int t = htFirst; t <= htLast; ++t) {

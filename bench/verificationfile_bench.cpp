@@ -20,7 +20,8 @@ std::vector<THashFilePtr> makeLog(int count) {
     std::vector<THashFilePtr> log;
     log.reserve(static_cast<size_t>(count));
     for (int i = 0; i < count; ++i) {
-        auto record = std::make_shared<THashFile>("/home/user/Pictures/2018/holiday/IMG_" + std::to_string(i) + ".JPG");
+        auto record =
+            std::make_shared<THashFile>("/home/user/Pictures/2018/holiday/IMG_" + std::to_string(i) + ".JPG");
         THashList hashes;
         hashes.SetValue(htCRC32, "352441C2");
         hashes.SetValue(htMD5, "900150983CD24FB0D6963F7D28E17F72");
@@ -34,7 +35,8 @@ std::vector<THashFilePtr> makeLog(int count) {
 void BM_SaveLogToFile(benchmark::State& state) {
     const std::vector<THashFilePtr> log = makeLog(static_cast<int>(state.range(0)));
     const std::string path =
-        (std::filesystem::temp_directory_path() / ("dorvane-bench-" + std::to_string(getpid()) + ".sum")).string();
+        (std::filesystem::temp_directory_path() / ("dorvane-bench-" + std::to_string(getpid()) + ".sum"))
+            .string();
     for (auto _ : state) {
         TVerificationWriter writer;
         writer.Format = vfSUM;

@@ -147,7 +147,8 @@ Options parseOptions(int argc, char** argv) {
             continue;
         }
         // The value of an option: "--name=value", "-xvalue" or the next argument.
-        auto value = [&](std::string_view longName, std::string_view shortName) -> std::optional<std::string> {
+        auto value = [&](std::string_view longName,
+                         std::string_view shortName) -> std::optional<std::string> {
             if (arg == longName || (!shortName.empty() && arg == shortName)) {
                 if (i + 1 >= argc)
                     throw UsageError("option " + arg + " needs a value");
@@ -247,7 +248,8 @@ public:
         if (!m_enabled)
             return;
         const auto now = Clock::now();
-        if (now - m_started < std::chrono::milliseconds(500) || now - m_drawn < std::chrono::milliseconds(100))
+        if (now - m_started < std::chrono::milliseconds(500) ||
+            now - m_drawn < std::chrono::milliseconds(100))
             return;
         m_drawn = now;
         const double seconds = std::chrono::duration<double>(now - m_started).count();
@@ -328,7 +330,8 @@ private:
 // line: a line without a digest could never be checked.
 class ResultWriter {
 public:
-    ResultWriter(const Options& o, std::ostream& out, int& status) : m_options(o), m_out(out), m_status(status) {
+    ResultWriter(const Options& o, std::ostream& out, int& status)
+        : m_options(o), m_out(out), m_status(status) {
         if (o.Mode == OutputMode::SFV || o.Mode == OutputMode::SUM) {
             m_writer.Format = o.Mode == OutputMode::SFV ? vfSFV : vfSUM;
             m_writer.HashType = o.HashType;

@@ -1,3 +1,5 @@
 #include "cli/clitool.h"
 
-int main(int argc, char** argv) { return dorvane::cli::Run(argc, argv); }
+int main(int argc, char** argv) {
+    return dorvane::cli::Run(argc, argv);
+}

@@ -36,7 +36,8 @@ void TCheckRun::feed() {
     // A cleared queue took the run's names with it: none are queued any more.
     if (m_queue && m_queue->Clears() != m_clears)
         m_cancelled = true;
-    while (m_queue && !m_cancelled && m_queued < items.size() && (m_ahead == 0 || m_queued < m_settled + m_ahead)) {
+    while (m_queue && !m_cancelled && m_queued < items.size() &&
+           (m_ahead == 0 || m_queued < m_settled + m_ahead)) {
         const TCheckItem& item = items[m_queued++];
         m_queue->Push(TQueuedFile{item.Path, item.Types, TFileSource::Path, this});
     }

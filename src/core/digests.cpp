@@ -11,8 +11,10 @@ const TMessageText sNotSupportedHashType("udigests", "snotsupportedhashtype", "N
 const TMessageText sIncorrectDigestSize("udigests", "sincorrectdigestsize", "Incorrect digest size for %s");
 const TMessageText sFailedToReadFileProperties("udigests", "sfailedtoreadfileproperties",
                                                "Failed to read file properties");
-const TMessageText sED2KOverTheBlockSize("udigests", "sed2kovertheblocksize", "ED2K went over the block size");
-const TMessageText sED2KNoDigestBlocks("udigests", "sed2knodigestblocks", "ED2K digest blocks are not available");
+const TMessageText sED2KOverTheBlockSize("udigests", "sed2kovertheblocksize",
+                                         "ED2K went over the block size");
+const TMessageText sED2KNoDigestBlocks("udigests", "sed2knodigestblocks",
+                                       "ED2K digest blocks are not available");
 
 namespace {
 

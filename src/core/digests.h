@@ -174,9 +174,9 @@ private:
     THashTypes m_active;
     std::unique_ptr<TDigestAlgorithm> m_items[htLast + 1];
     TDigestThreading m_threading = TDigestThreading::Automatic;
-    TShare m_callerShare; // fed on the caller's thread
-    TShare m_helperShare; // fed on the helper thread; empty when there is nothing to split
-    bool m_helperFailed = false; // the helper thread could not be started: stay serial
+    TShare m_callerShare;              // fed on the caller's thread
+    TShare m_helperShare;              // fed on the helper thread; empty when there is nothing to split
+    bool m_helperFailed = false;       // the helper thread could not be started: stay serial
     std::unique_ptr<THelper> m_helper; // last: its thread ends before the algorithms go
 };
 

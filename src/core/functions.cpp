@@ -31,7 +31,8 @@ const TMessageText sSpeedPerSecBytes{"ufunctions", "sspeedpersecbytes", "B/s"};
 const TMessageText sSpeedPerSecKB{"ufunctions", "sspeedperseckb", "KB/s"};
 const TMessageText sSpeedPerSecMB{"ufunctions", "sspeedpersecmb", "MB/s"};
 const TMessageText sSpeedPerSecGB{"ufunctions", "sspeedpersecgb", "GB/s"};
-const TMessageText sShellOpenFileError{"ufunctions", "sshellopenfileerror", "Could not open the following path:"};
+const TMessageText sShellOpenFileError{"ufunctions", "sshellopenfileerror",
+                                       "Could not open the following path:"};
 
 // ---------------------------------------------------------------------------
 // Dates and times
@@ -57,7 +58,9 @@ TDateTime UnixTimeToLocal(int64_t seconds) {
     return TDateTime{tm.tm_year + 1900, tm.tm_mon + 1, tm.tm_mday, tm.tm_hour, tm.tm_min, tm.tm_sec};
 }
 
-TDateTime Now() { return UnixTimeToLocal(static_cast<int64_t>(std::time(nullptr))); }
+TDateTime Now() {
+    return UnixTimeToLocal(static_cast<int64_t>(std::time(nullptr)));
+}
 
 // ---------------------------------------------------------------------------
 // Numbers, sizes and speeds
@@ -90,7 +93,9 @@ uint64_t magnitudeOf(int64_t value) {
     return value < 0 ? uint64_t(0) - static_cast<uint64_t>(value) : static_cast<uint64_t>(value);
 }
 
-std::string scaled(double value, const TMessageText& unit) { return FormatFloat2(value) + " " + unit.text(); }
+std::string scaled(double value, const TMessageText& unit) {
+    return FormatFloat2(value) + " " + unit.text();
+}
 
 } // namespace
 
@@ -368,7 +373,8 @@ std::u32string fromUtf16(const std::u16string& units) {
     out.reserve(units.size());
     for (size_t i = 0; i < units.size(); ++i) {
         const char32_t u = units[i];
-        if (u >= 0xD800 && u <= 0xDBFF && i + 1 < units.size() && units[i + 1] >= 0xDC00 && units[i + 1] <= 0xDFFF) {
+        if (u >= 0xD800 && u <= 0xDBFF && i + 1 < units.size() && units[i + 1] >= 0xDC00 &&
+            units[i + 1] <= 0xDFFF) {
             out += 0x10000 + ((u - 0xD800) << 10) + (units[i + 1] - 0xDC00);
             ++i;
         } else if (u >= 0xD800 && u <= 0xDFFF) {
@@ -392,7 +398,9 @@ size_t utf8SequenceLength(unsigned char lead) {
 
 std::atomic<int> g_ansiCodePage{0};
 
-std::string codePageName(int codePage) { return "CP" + std::to_string(codePage); }
+std::string codePageName(int codePage) {
+    return "CP" + std::to_string(codePage);
+}
 
 // UTF-8 (already well formed) to the code page; characters it lacks become "?".
 std::string utf8ToAnsi(const std::string& utf8, int codePage) {
@@ -453,12 +461,12 @@ int AnsiCodePageForLocale(std::string_view locale) {
         int CodePage;
     };
     static constexpr TLanguageCodePage table[] = {
-        {"cs", 1250}, {"pl", 1250},  {"hu", 1250},  {"sk", 1250},  {"sl", 1250},  {"hr", 1250},  {"ro", 1250},
-        {"sq", 1250}, {"bs", 1250},  {"ru", 1251},  {"uk", 1251},  {"be", 1251},  {"bg", 1251},  {"mk", 1251},
-        {"sr", 1251}, {"kk", 1251},  {"ky", 1251},  {"tt", 1251},  {"mn", 1251},  {"tg", 1251},  {"ba", 1251},
-        {"el", 1253}, {"tr", 1254},  {"az", 1254},  {"uz", 1254},  {"he", 1255},  {"iw", 1255},  {"yi", 1255},
-        {"ar", 1256}, {"fa", 1256},  {"ur", 1256},  {"ug", 1256},  {"ps", 1256},  {"ckb", 1256}, {"lt", 1257},
-        {"lv", 1257}, {"et", 1257},  {"vi", 1258},  {"th", 874},   {"ja", 932},   {"ko", 949},
+        {"cs", 1250}, {"pl", 1250}, {"hu", 1250}, {"sk", 1250}, {"sl", 1250}, {"hr", 1250},  {"ro", 1250},
+        {"sq", 1250}, {"bs", 1250}, {"ru", 1251}, {"uk", 1251}, {"be", 1251}, {"bg", 1251},  {"mk", 1251},
+        {"sr", 1251}, {"kk", 1251}, {"ky", 1251}, {"tt", 1251}, {"mn", 1251}, {"tg", 1251},  {"ba", 1251},
+        {"el", 1253}, {"tr", 1254}, {"az", 1254}, {"uz", 1254}, {"he", 1255}, {"iw", 1255},  {"yi", 1255},
+        {"ar", 1256}, {"fa", 1256}, {"ur", 1256}, {"ug", 1256}, {"ps", 1256}, {"ckb", 1256}, {"lt", 1257},
+        {"lv", 1257}, {"et", 1257}, {"vi", 1258}, {"th", 874},  {"ja", 932},  {"ko", 949},
     };
     if (lang == "sr" && modifier == "latin")
         return 1250;
@@ -470,9 +478,13 @@ int AnsiCodePageForLocale(std::string_view locale) {
     return 1252;
 }
 
-void SetAnsiCodePage(int codePage) { g_ansiCodePage.store(codePage < 0 ? 0 : codePage); }
+void SetAnsiCodePage(int codePage) {
+    g_ansiCodePage.store(codePage < 0 ? 0 : codePage);
+}
 
-std::string AnsiCodePageName() { return codePageName(currentAnsiCodePage()); }
+std::string AnsiCodePageName() {
+    return codePageName(currentAnsiCodePage());
+}
 
 TEncodedText EncodeTextForHashing(std::string_view text, TTextEncoding encoding) {
     TEncodedText result;
@@ -517,7 +529,9 @@ void SplitString(std::string_view text, std::string_view separators, std::vector
     }
 }
 
-void TStringQueue::Push(std::string s) { m_items.push_front(std::move(s)); }
+void TStringQueue::Push(std::string s) {
+    m_items.push_front(std::move(s));
+}
 
 bool TStringQueue::Pop(std::string& s) {
     s.clear();
@@ -532,7 +546,8 @@ bool TStringQueue::Pop(std::string& s) {
 // Version
 
 TAppVersion GetAppVersion() {
-    return TAppVersion{DORVANE_VERSION_MAJOR, DORVANE_VERSION_MINOR, DORVANE_VERSION_RELEASE, DORVANE_VERSION_BUILD};
+    return TAppVersion{DORVANE_VERSION_MAJOR, DORVANE_VERSION_MINOR, DORVANE_VERSION_RELEASE,
+                       DORVANE_VERSION_BUILD};
 }
 
 std::string AppVersionToString(const TAppVersion& v) {
@@ -546,13 +561,21 @@ std::string AppVersionToString(const TAppVersion& v) {
     return s;
 }
 
-std::string GetAppVersionString() { return AppVersionToString(GetAppVersion()); }
+std::string GetAppVersionString() {
+    return AppVersionToString(GetAppVersion());
+}
 
 // The release date is part of the release, not of the build.
-std::string GetAppReleaseDate() { return "2018-10-23"; }
+std::string GetAppReleaseDate() {
+    return "2018-10-23";
+}
 
-std::string WebSiteHost() { return DORVANE_WEB_HOST; }
+std::string WebSiteHost() {
+    return DORVANE_WEB_HOST;
+}
 
-std::string SupportEmail() { return DORVANE_SUPPORT_EMAIL; }
+std::string SupportEmail() {
+    return DORVANE_SUPPORT_EMAIL;
+}
 
 } // namespace dorvane

@@ -28,7 +28,9 @@ extern const TMessageText sShellOpenFileError; // "Could not open the following 
 /// A local date and time broken into fields; all zero means "no time".
 struct TDateTime {
     int Year = 0, Month = 0, Day = 0, Hour = 0, Minute = 0, Second = 0;
-    bool IsZero() const { return Year == 0 && Month == 0 && Day == 0 && Hour == 0 && Minute == 0 && Second == 0; }
+    bool IsZero() const {
+        return Year == 0 && Month == 0 && Day == 0 && Hour == 0 && Minute == 0 && Second == 0;
+    }
     bool operator==(const TDateTime&) const = default;
 };
 /// "YYYY-MM-DD HH:MM:SS", or empty when the time is zero.
@@ -52,7 +54,7 @@ enum : uint32_t {
 /// Information of one file, in local time.
 struct TFileInfo {
     int64_t Size = 0;
-    TDateTime Created;  // zero when the file system keeps no birth time
+    TDateTime Created; // zero when the file system keeps no birth time
     TDateTime Modified;
     uint32_t Attributes = 0;
     bool Valid = false;

@@ -15,7 +15,8 @@
 
 namespace dorvane {
 
-const TMessageText sThreadQueuesNotAssigned("uthreads", "sthreadqueuesnotassigned", "Thread queues are not assigned");
+const TMessageText sThreadQueuesNotAssigned("uthreads", "sthreadqueuesnotassigned",
+                                            "Thread queues are not assigned");
 const TMessageText
     sFileSizeChanged("uthreads", "sfilesizechanged",
                      "File \"%s\" changed size while it was read: %s bytes at the start, %s bytes read");

@@ -121,7 +121,8 @@ public:
     void SetDigestThreading(TDigestThreading threading) { m_digests.SetThreading(threading); }
     void Start();
 
-    std::atomic<uint32_t> HashTypes{0}; // THashTypes mask, read at each file start unless the name carries its own
+    // THashTypes mask, read at each file start unless the name carries its own.
+    std::atomic<uint32_t> HashTypes{0};
     void SetHashTypes(THashTypes types) { HashTypes.store(types.mask()); }
 
     void Skip() { m_skipRequested.store(true); }
@@ -159,7 +160,7 @@ private:
     std::atomic<bool> m_terminated{false};
     std::string m_currentFile;
     std::optional<THashTypes> m_fileTypes; // pushed with the current file's name
-    bool m_stoppedBySkip = false; // the current file ended early because of a skip request
+    bool m_stoppedBySkip = false;          // the current file ended early because of a skip request
     std::thread m_thread;
 };
 

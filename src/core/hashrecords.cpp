@@ -7,7 +7,9 @@
 namespace dorvane {
 
 namespace {
-bool validType(int type) { return type >= htFirst && type <= htLast; }
+bool validType(int type) {
+    return type >= htFirst && type <= htLast;
+}
 } // namespace
 
 // ---------------------------------------------------------------------------
@@ -25,7 +27,9 @@ std::string_view THashList::value(int type) const {
     return std::string_view(m_data).substr(begin, m_end[type] - begin);
 }
 
-bool THashList::HasValue(int type) const { return m_types.contains(static_cast<THashType>(type)); }
+bool THashList::HasValue(int type) const {
+    return m_types.contains(static_cast<THashType>(type));
+}
 
 std::string THashList::GetValue(int type) const {
     return HasValue(type) ? std::string(value(type)) : std::string();

@@ -7,7 +7,9 @@ namespace {
 
 // Blanks are every byte from 0 to 32: spaces, tabs and stray control characters
 // around a name or value are never meant to be part of it.
-bool isBlank(char c) { return static_cast<unsigned char>(c) <= 32; }
+bool isBlank(char c) {
+    return static_cast<unsigned char>(c) <= 32;
+}
 
 std::string_view trim(std::string_view s) {
     size_t b = 0, e = s.size();
@@ -18,7 +20,9 @@ std::string_view trim(std::string_view s) {
     return s.substr(b, e - b);
 }
 
-std::string_view firstLine(std::string_view s) { return s.substr(0, s.find_first_of("\r\n")); }
+std::string_view firstLine(std::string_view s) {
+    return s.substr(0, s.find_first_of("\r\n"));
+}
 
 } // namespace
 
@@ -76,7 +80,8 @@ bool TIniFile::ValueExists(std::string_view section, std::string_view key) const
     return find(section, key) != nullptr;
 }
 
-std::string TIniFile::ReadString(std::string_view section, std::string_view key, std::string_view fallback) const {
+std::string TIniFile::ReadString(std::string_view section, std::string_view key,
+                                 std::string_view fallback) const {
     const TEntry* e = find(section, key);
     return std::string(e ? std::string_view(e->Value) : fallback);
 }

@@ -37,7 +37,8 @@ bool matchesMask(std::string_view name, std::string_view mask) {
         if (m < mask.size() && mask[m] == '*') {
             starM = m++;
             starN = n;
-        } else if (m < mask.size() && (mask[m] == '?' || AsciiLowerChar(mask[m]) == AsciiLowerChar(name[n]))) {
+        } else if (m < mask.size() &&
+                   (mask[m] == '?' || AsciiLowerChar(mask[m]) == AsciiLowerChar(name[n]))) {
             ++m;
             ++n;
         } else if (starM != std::string_view::npos) {
@@ -166,7 +167,9 @@ bool ReadPoHeader(const std::string& path, std::vector<std::string>& lines) {
     if (i >= text.size())
         return false;
     auto between = [](const std::string& line, size_t from) {
-        return line.size() < from + 1 ? std::string() : UnescapePoText(std::string_view(line).substr(from, line.size() - 1 - from));
+        return line.size() < from + 1
+                   ? std::string()
+                   : UnescapePoText(std::string_view(line).substr(from, line.size() - 1 - from));
     };
     lines.push_back(between(text[i], 8));
     for (++i; i < text.size() && !text[i].empty() && text[i][0] == '"'; ++i)

@@ -16,7 +16,8 @@ std::string FileCountsText(int64_t logCount, int64_t queueCount) {
 
 std::string TimeStampedText(const TDateTime& time, std::string_view text) {
     char stamp[16];
-    std::snprintf(stamp, sizeof stamp, "[%02d:%02d:%02d] ", time.Hour % 100, time.Minute % 100, time.Second % 100);
+    std::snprintf(stamp, sizeof stamp, "[%02d:%02d:%02d] ", time.Hour % 100, time.Minute % 100,
+                  time.Second % 100);
     return stamp + std::string(text);
 }
 
@@ -88,7 +89,8 @@ bool TypedPathIsEmpty(std::string_view text) {
 }
 
 std::string LanguageRestartMessage(const TLanguages& languages, const std::string& langCode) {
-    std::string message = "You have selected a different language.\r\n\r\nPlease restart the application.\r\n";
+    std::string message =
+        "You have selected a different language.\r\n\r\nPlease restart the application.\r\n";
     TLanguageInfo info;
     if (languages.FindLanguage(langCode, info)) {
         message += "\r\nLanguage: " + TLanguages::GetDisplayName(info);

@@ -13,7 +13,8 @@
 
 namespace dorvane {
 
-/// Counts panel: empty when both are 0, else the log size and, when names wait, " (waiting)"; grouped with ",".
+/// Counts panel: empty when both are 0, else the log size and, when names wait, " (waiting)"; grouped with
+/// ",".
 std::string FileCountsText(int64_t logCount, int64_t queueCount);
 /// "[HH:MM:SS] text".
 std::string TimeStampedText(const TDateTime& time, std::string_view text);

@@ -8,8 +8,8 @@
 namespace dorvane {
 
 TMessageText::TMessageText(std::string_view module, std::string_view identifier, std::string_view defaultText)
-    : m_module(AsciiLower(module)), m_fullName(m_module + "." + AsciiLower(identifier)), m_default(defaultText),
-      m_value(defaultText) {
+    : m_module(AsciiLower(module)), m_fullName(m_module + "." + AsciiLower(identifier)),
+      m_default(defaultText), m_value(defaultText) {
     TMessageRegistry::instance().add(this);
 }
 
@@ -30,7 +30,9 @@ TMessageRegistry::Impl* TMessageRegistry::impl() {
     return m_impl;
 }
 
-void TMessageRegistry::add(TMessageText* text) { impl()->texts.push_back(text); }
+void TMessageRegistry::add(TMessageText* text) {
+    impl()->texts.push_back(text);
+}
 
 TMessageText* TMessageRegistry::find(std::string_view fullName) const {
     if (!m_impl)
@@ -78,10 +80,12 @@ std::string FormatMessage(std::string_view pattern, std::initializer_list<std::s
             // any argument list must not overflow, it just names no argument.
             argIndex = 0;
             for (size_t k = j; k < digitsEnd; ++k)
-                argIndex = std::min<size_t>(argIndex * 10 + static_cast<size_t>(pattern[k] - '0'), argv.size());
+                argIndex =
+                    std::min<size_t>(argIndex * 10 + static_cast<size_t>(pattern[k] - '0'), argv.size());
             j = digitsEnd + 1;
         }
-        while (j < pattern.size() && std::string_view("-.0123456789").find(pattern[j]) != std::string_view::npos)
+        while (j < pattern.size() &&
+               std::string_view("-.0123456789").find(pattern[j]) != std::string_view::npos)
             ++j;
         if (j >= pattern.size()) {
             out.append(pattern.substr(i));

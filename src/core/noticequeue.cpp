@@ -39,7 +39,8 @@ size_t TNoticeQueue::takeLocked(std::vector<THashingNotice>& out) {
     if (out.empty()) {
         out.swap(m_notices);
     } else {
-        out.insert(out.end(), std::make_move_iterator(m_notices.begin()), std::make_move_iterator(m_notices.end()));
+        out.insert(out.end(), std::make_move_iterator(m_notices.begin()),
+                   std::make_move_iterator(m_notices.end()));
         m_notices.clear();
     }
     return count;

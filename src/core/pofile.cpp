@@ -17,7 +17,9 @@ namespace dorvane {
 
 namespace {
 
-bool startsWith(std::string_view s, std::string_view prefix) { return s.substr(0, prefix.size()) == prefix; }
+bool startsWith(std::string_view s, std::string_view prefix) {
+    return s.substr(0, prefix.size()) == prefix;
+}
 
 // Text of a quoted line from `from` up to, not including, the line's last character.
 std::string_view quotedText(std::string_view line, size_t from) {
@@ -401,8 +403,8 @@ void TPOFile::ReadFromText(std::string_view input) {
     finish();
 
     for (TPOFileItem& item : m_items) {
-        const bool hasPercent = item.Original.find('%') != std::string::npos ||
-                                item.Translation.find('%') != std::string::npos;
+        const bool hasPercent =
+            item.Original.find('%') != std::string::npos || item.Translation.find('%') != std::string::npos;
         if (!hasPercent) {
             removeFlag(item.Flags, "badformat");
         } else if (!CompareFormatArgs(item.Original, item.Translation)) {
@@ -493,7 +495,9 @@ bool TranslateModuleStrings(const std::string& moduleName, const std::string& fi
     }
 }
 
-const TPOFile* WindowTextCatalogue() { return windowCatalogue().get(); }
+const TPOFile* WindowTextCatalogue() {
+    return windowCatalogue().get();
+}
 
 void UseTranslation(const std::string& fileName) {
     windowCatalogue().reset();
@@ -533,7 +537,9 @@ std::string PropertyKey(std::string_view formClass, std::string_view component, 
 
 namespace {
 
-bool isLangOption(const std::string& arg) { return arg == "--lang" || arg == "--LANG"; }
+bool isLangOption(const std::string& arg) {
+    return arg == "--lang" || arg == "--LANG";
+}
 
 // A locale name such as "de_DE.UTF-8@euro" gives de_DE and its language de;
 // "C", "POSIX" and empty give nothing.
@@ -548,7 +554,8 @@ bool codesFromLocaleName(const char* value, std::string& code, std::string& fall
         return false;
     code = name;
     const size_t underscore = name.find('_');
-    fallbackCode = (underscore != std::string::npos && underscore > 0) ? name.substr(0, underscore) : std::string();
+    fallbackCode =
+        (underscore != std::string::npos && underscore > 0) ? name.substr(0, underscore) : std::string();
     return true;
 }
 
@@ -568,9 +575,13 @@ bool DetectLanguageCodes(const std::vector<std::string>& args, std::string& code
     return false;
 }
 
-void SetCommandLine(std::vector<std::string> args) { commandLine() = std::move(args); }
+void SetCommandLine(std::vector<std::string> args) {
+    commandLine() = std::move(args);
+}
 
-const std::vector<std::string>& CommandLine() { return commandLine(); }
+const std::vector<std::string>& CommandLine() {
+    return commandLine();
+}
 
 namespace {
 

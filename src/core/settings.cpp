@@ -132,7 +132,8 @@ void TSettings::LoadFromStream(std::istream& stream) {
     BiDiCode = ini.ReadString(secGeneral, "BiDiCode", BiDiCode);
     StayOnTop = readBool(ini, secGeneral, "StayOnTop", StayOnTop);
 
-    SaveLogHashType = HashTypeFromName(ini.ReadString(secSaveLog, "HashType", HashTypeToName(SaveLogHashType)));
+    SaveLogHashType =
+        HashTypeFromName(ini.ReadString(secSaveLog, "HashType", HashTypeToName(SaveLogHashType)));
     SaveLogVerifyFormat = VerificationFormatFromName(
         ini.ReadString(secSaveLog, "VerifyFormat", VerificationFormatToName(SaveLogVerifyFormat)));
     SaveLogFileName = ini.ReadString(secSaveLog, "FileName", SaveLogFileName);

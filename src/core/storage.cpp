@@ -12,7 +12,7 @@ namespace dorvane {
 
 namespace {
 
-constexpr int csidlPersonal = 5;          // the user's own folder
+constexpr int csidlPersonal = 5;           // the user's own folder
 constexpr int csidlCommonDocuments = 0x2E; // the folder shared by all users
 
 // Module state: decided once by InitStorage, read for the rest of the run.
@@ -137,7 +137,8 @@ std::string GetSpecialFolderPath(int csidl) {
     return {};
 }
 
-bool InitStorage(const std::string& markerFileName, const std::string& vendorName, const std::string& productName) {
+bool InitStorage(const std::string& markerFileName, const std::string& vendorName,
+                 const std::string& productName) {
     g_storagePath.clear();
     g_storageKind = skProgramFolder;
     g_settingsFileName.reset();
@@ -160,14 +161,19 @@ bool InitStorage(const std::string& markerFileName, const std::string& vendorNam
             folder = GetSpecialFolderPath(csidlCommonDocuments);
         else if (g_storageKind == skUserDocuments)
             folder = GetSpecialFolderPath(csidlPersonal);
-        g_storagePath = folder.empty() ? GetProgramPath() : appendFolder(appendFolder(folder, vendorName), productName);
+        g_storagePath =
+            folder.empty() ? GetProgramPath() : appendFolder(appendFolder(folder, vendorName), productName);
     }
     return markerExists;
 }
 
-TStorageKind GetStorageKind() { return g_storageKind; }
+TStorageKind GetStorageKind() {
+    return g_storageKind;
+}
 
-std::string GetStoragePath() { return g_storagePath; }
+std::string GetStoragePath() {
+    return g_storagePath;
+}
 
 std::string GetSettingsFileName() {
     if (!g_settingsFileName)

@@ -14,7 +14,8 @@ enum TStorageKind : int {
 };
 
 /// Decides the storage folder from the marker file beside the program; true when the marker exists.
-bool InitStorage(const std::string& markerFileName, const std::string& vendorName, const std::string& productName);
+bool InitStorage(const std::string& markerFileName, const std::string& vendorName,
+                 const std::string& productName);
 TStorageKind GetStorageKind();
 /// The folder chosen by InitStorage, ending in "/".
 std::string GetStoragePath();

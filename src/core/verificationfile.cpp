@@ -31,10 +31,13 @@ constexpr TFormatText kFormats[] = {
     {"SUM", "Sum file (MD5SUM, SHA1SUM, etc)"},
 };
 
-bool isSupported(int format) { return format == vfSFV || format == vfSUM; }
+bool isSupported(int format) {
+    return format == vfSFV || format == vfSUM;
+}
 
 [[noreturn]] void raiseUnsupported(int format) {
-    throw ETVerificationError(FormatMessage(sNotSupportedVerificationFormat.text(), {std::to_string(format)}));
+    throw ETVerificationError(
+        FormatMessage(sNotSupportedVerificationFormat.text(), {std::to_string(format)}));
 }
 
 void writeLine(std::ostream& stream, const std::string& text) {

@@ -19,8 +19,8 @@ TCompareFilesReport CompareFilesReport(const THashList& a, const THashList& b, b
 
     const int matched = HashTypeCount(report.Matched);
     const int mismatched = HashTypeCount(report.Mismatched);
-    report.Lines.push_back(FormatMessage(
-        texts.NumMatched, {std::to_string(matched), std::to_string(matched + mismatched)}));
+    report.Lines.push_back(
+        FormatMessage(texts.NumMatched, {std::to_string(matched), std::to_string(matched + mismatched)}));
 
     auto valueLine = [upperCase](int type, const THashList& list) {
         return "* " + HashTypeToName(type) + ": " + CaseHashText(list.GetValue(type), upperCase);

@@ -107,7 +107,8 @@ void TApplicationController::ConnectForms() {
 
     // Checks of checksum files, read by the same worker: its notices about
     // their files go to the check, not to the log.
-    main->SetNoticeFilter([this](const THashingNotice& notice) { return m_verifySession->HandleNotice(notice); });
+    main->SetNoticeFilter(
+        [this](const THashingNotice& notice) { return m_verifySession->HandleNotice(notice); });
     connect(main, &TFormMain::VerifyRequested, this, [this] {
         BringToFront(m_verify);
         m_verify->OpenCheckFiles();

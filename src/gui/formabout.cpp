@@ -55,7 +55,8 @@ void TFormAbout::FormCreate() {
     ui->Label_Title->setText(QStringLiteral("Dorvane"));
     ui->Label_Version->setText(ui->Label_Version->text() + ' ' +
                                QString::fromStdString(dorvane::GetAppVersionString()));
-    ui->Label_Date->setText(ui->Label_Date->text() + ' ' + QString::fromStdString(dorvane::GetAppReleaseDate()));
+    ui->Label_Date->setText(ui->Label_Date->text() + ' ' +
+                            QString::fromStdString(dorvane::GetAppReleaseDate()));
     ui->Label_Author->setText(QStringLiteral("Ostwick Team"));
     ui->Label_Email->setText(QString::fromStdString(dorvane::SupportEmail()));
     ui->Label_Website->setText(QString::fromStdString(dorvane::WebSiteHost()));

@@ -33,7 +33,8 @@ TFormCompare::TFormCompare(QWidget* parent) : QDialog(parent), ui(std::make_uniq
     ui->EditHashUser->setFont(fixed);
     ui->EditHashCompare->setFont(fixed);
 
-    const qreal ratio = devicePixelRatioF() * 2; // room for a sharp sign when the window moves to a denser screen
+    const qreal ratio =
+        devicePixelRatioF() * 2; // room for a sharp sign when the window moves to a denser screen
     ui->Image_Good->setPixmap(MatchSignPixmap(true, kSignSize, ratio));
     ui->Image_Bad->setPixmap(MatchSignPixmap(false, kSignSize, ratio));
     ui->Image_Good->setVisible(false);
@@ -68,8 +69,7 @@ void TFormCompare::showEvent(QShowEvent* event) {
 }
 
 void TFormCompare::PasteFromClipboard() {
-    const std::string text =
-        dorvane::TrimControlAndBlanks(QApplication::clipboard()->text().toStdString());
+    const std::string text = dorvane::TrimControlAndBlanks(QApplication::clipboard()->text().toStdString());
     if (text.empty()) {
         ui->Label_Pasted->clear();
         return;
@@ -92,9 +92,9 @@ void TFormCompare::CB_CompareToAnyHashChange() {
 }
 
 void TFormCompare::UpdateResult() {
-    const dorvane::TCompareHashResult result =
-        dorvane::CompareHashResult(ui->EditHashUser->text().toStdString(), ExpectedType, ExpectedHash.toStdString(),
-                                   m_hashList, ui->CB_CompareToAnyHash->isChecked());
+    const dorvane::TCompareHashResult result = dorvane::CompareHashResult(
+        ui->EditHashUser->text().toStdString(), ExpectedType, ExpectedHash.toStdString(), m_hashList,
+        ui->CB_CompareToAnyHash->isChecked());
     ui->EditHashCompare->setText(QString::fromStdString(result.Shown));
     ui->Label_HashType->setText(QString::fromStdString(result.TypeLabel));
     ShowMatch(result.Match);

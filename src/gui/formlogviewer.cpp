@@ -37,7 +37,8 @@ int digitCount(int value) {
 
 } // namespace
 
-TFormLogViewer::TFormLogViewer(QWidget* parent) : QWidget(parent), ui(std::make_unique<Ui::TFormLogViewer>()) {
+TFormLogViewer::TFormLogViewer(QWidget* parent)
+    : QWidget(parent), ui(std::make_unique<Ui::TFormLogViewer>()) {
     ui->setupUi(this);
     setWindowFlags(Qt::Window);
     TranslateForm(this, "TFormLogViewer");

@@ -54,8 +54,8 @@ TFormSaveLog::~TFormSaveLog() = default;
 void TFormSaveLog::FillChoices() {
     ui->ComboBox_FileFormat->clear();
     for (int format : {dorvane::vfSFV, dorvane::vfSUM})
-        ui->ComboBox_FileFormat->addItem(QString::fromStdString(dorvane::VerificationFormatDescription(format)),
-                                         format);
+        ui->ComboBox_FileFormat->addItem(
+            QString::fromStdString(dorvane::VerificationFormatDescription(format)), format);
     ui->ComboBox_HashType->clear();
     ui->ComboBox_HashType->addItem(QString::fromStdString(sHashTypeAuto.text()), 0);
     for (int type = dorvane::htFirst; type <= dorvane::htLast; ++type)
@@ -64,7 +64,8 @@ void TFormSaveLog::FillChoices() {
 
 void TFormSaveLog::LoadFromSettings() {
     const dorvane::TSettings& settings = dorvane::Settings();
-    const int formatIndex = dorvane::ComboIndexOfData(ItemData(ui->ComboBox_FileFormat), settings.SaveLogVerifyFormat);
+    const int formatIndex =
+        dorvane::ComboIndexOfData(ItemData(ui->ComboBox_FileFormat), settings.SaveLogVerifyFormat);
     if (formatIndex < ui->ComboBox_FileFormat->count())
         ui->ComboBox_FileFormat->setCurrentIndex(formatIndex);
     ui->ComboBox_HashType->setCurrentIndex(

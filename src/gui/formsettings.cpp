@@ -12,7 +12,8 @@ TFormSettings::TFormSettings(QWidget* parent) : QDialog(parent), ui(std::make_un
     TranslateForm(this, "TFormSettings");
     setWindowFlag(Qt::WindowContextHelpButtonHint, false);
     // Fixed dialog border, at least as wide as the design.
-    ui->GroupBox_Main->setMinimumWidth(345 - layout()->contentsMargins().left() - layout()->contentsMargins().right());
+    ui->GroupBox_Main->setMinimumWidth(345 - layout()->contentsMargins().left() -
+                                       layout()->contentsMargins().right());
     layout()->setSizeConstraint(QLayout::SetFixedSize);
     ui->BB_Save->setIcon(style()->standardIcon(QStyle::SP_DialogSaveButton));
     ui->BB_Cancel->setIcon(style()->standardIcon(QStyle::SP_DialogCancelButton));

@@ -46,7 +46,8 @@ void TFormText::HashMemoText() {
     text.replace(QChar::ParagraphSeparator, QStringLiteral("\r\n"));
     text.replace(QChar::LineSeparator, QStringLiteral("\r\n"));
 
-    const dorvane::TEncodedText encoded = dorvane::EncodeTextForHashing(text.toStdString(), GetTextEncoding());
+    const dorvane::TEncodedText encoded =
+        dorvane::EncodeTextForHashing(text.toStdString(), GetTextEncoding());
 
     QString shown = QString::fromStdString(encoded.Shown);
     shown.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));

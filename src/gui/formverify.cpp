@@ -224,8 +224,9 @@ void TFormVerify::showProgress() {
     if (m_currentItem != TCheckPlan::npos)
         done += static_cast<double>(m_plan->Items()[m_currentItem].Entries.size()) * m_currentPercent / 100.0;
     const int maximum = ui->ProgressBar->maximum();
-    ui->ProgressBar->setValue(lines == 0 ? (m_running ? 0 : maximum)
-                                         : std::min(maximum, static_cast<int>(done * maximum / static_cast<double>(lines))));
+    ui->ProgressBar->setValue(
+        lines == 0 ? (m_running ? 0 : maximum)
+                   : std::min(maximum, static_cast<int>(done * maximum / static_cast<double>(lines))));
 }
 
 void TFormVerify::showCurrentFile() {

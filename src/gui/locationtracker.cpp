@@ -12,8 +12,12 @@ using namespace dorvane;
 
 namespace {
 
-TRect toRect(const QRect& r) { return {r.left(), r.top(), r.width(), r.height()}; }
-QRect toQRect(const TRect& r) { return {r.Left, r.Top, r.Width, r.Height}; }
+TRect toRect(const QRect& r) {
+    return {r.left(), r.top(), r.width(), r.height()};
+}
+QRect toQRect(const TRect& r) {
+    return {r.Left, r.Top, r.Width, r.Height};
+}
 
 // Lives as a child of the window it follows, so it goes away with it.
 class TWindowLocationForm : public QObject, public ILocationForm {
@@ -111,8 +115,8 @@ void FitWindowIntoScreen(QWidget* window) {
     const QRect area = screen->availableGeometry();
     const QRect frame = window->frameGeometry();
     const QRect inner = window->geometry();
-    const QMargins margins(inner.left() - frame.left(), inner.top() - frame.top(), frame.right() - inner.right(),
-                           frame.bottom() - inner.bottom());
+    const QMargins margins(inner.left() - frame.left(), inner.top() - frame.top(),
+                           frame.right() - inner.right(), frame.bottom() - inner.bottom());
     const int maxWidth = area.width() - margins.left() - margins.right();
     const int maxHeight = area.height() - margins.top() - margins.bottom();
     if (window->minimumWidth() > maxWidth)

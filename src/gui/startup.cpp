@@ -5,12 +5,12 @@
 #include <QTimer>
 #include <QTranslator>
 
+#include "applicationcontroller.h"
 #include "core/languages.h"
 #include "core/messages.h"
 #include "core/pofile.h"
 #include "core/settings.h"
 #include "core/storage.h"
-#include "applicationcontroller.h"
 #include "dialoghooks.h"
 #include "formmain.h"
 #include "icons.h"

@@ -19,9 +19,10 @@ using namespace dorvane;
 namespace {
 
 QString translated(const TPOFile& catalogue, const QString& formClass, const QString& component,
-                   const QString& property, const QString& text, const QString& collection = {}, int index = -1) {
-    const std::string key = PropertyKey(formClass.toStdString(), component.toStdString(), property.toStdString(),
-                                        collection.toStdString(), index);
+                   const QString& property, const QString& text, const QString& collection = {},
+                   int index = -1) {
+    const std::string key = PropertyKey(formClass.toStdString(), component.toStdString(),
+                                        property.toStdString(), collection.toStdString(), index);
     if (key.empty())
         return text;
     const std::string result = catalogue.Translate(key, text.toStdString());
@@ -71,7 +72,8 @@ void translateWidget(const TPOFile& catalogue, const QString& formClass, QWidget
     } else if (auto* tree = qobject_cast<QTreeWidget*>(widget)) {
         QTreeWidgetItem* header = tree->headerItem();
         for (int i = 0; header && i < header->columnCount(); ++i)
-            header->setText(i, translated(catalogue, formClass, name, "CAPTION", header->text(i), "COLUMNS", i));
+            header->setText(i,
+                            translated(catalogue, formClass, name, "CAPTION", header->text(i), "COLUMNS", i));
     } else if (auto* table = qobject_cast<QTableWidget*>(widget)) {
         for (int i = 0; i < table->columnCount(); ++i)
             if (QTableWidgetItem* item = table->horizontalHeaderItem(i))

@@ -25,7 +25,8 @@ std::string lineNumbers(const std::vector<int>& lines) {
 
 } // namespace
 
-TVerifySession::TVerifySession(TFormVerify& window, THashingThread& worker, TFileQueue& queue, QObject* parent)
+TVerifySession::TVerifySession(TFormVerify& window, THashingThread& worker, TFileQueue& queue,
+                               QObject* parent)
     : QObject(parent), m_window(window), m_worker(worker), m_queue(queue) {}
 
 TVerifySession::~TVerifySession() {
@@ -49,8 +50,8 @@ void TVerifySession::begin(const std::vector<std::string>& checkFiles) {
         try {
             TCheckFile file = ReadCheckFile(name);
             if (!file.BadLines.empty())
-                errors.push_back(
-                    FormatMessage(sImproperLines.text(), {CheckFileDisplayName(name), lineNumbers(file.BadLines)}));
+                errors.push_back(FormatMessage(sImproperLines.text(),
+                                               {CheckFileDisplayName(name), lineNumbers(file.BadLines)}));
             plan->Add(std::move(file));
         } catch (const std::exception& e) {
             // A check file that cannot be used at all; the others are still checked.

@@ -125,11 +125,14 @@ TEST_F(CliTest, VerificationFilesAndTableAreByteExact) {
         {{"--sfv", "-a", "sha1,md5", "./sub/abc"}, true, "./sub/abc " + md5 + "\r\n"},
         {{"--sum", "-a", "md5", "sub"}, true, md5 + "  sub/abc\r\n"},
         {{"--sum", "-a", "md5", a}, true, md5 + "  " + a + "\r\n"},
-        {{"--sum", "--hash-type", "md5", "--upper", "--full-path", "./sub/../abc.txt"}, true,
+        {{"--sum", "--hash-type", "md5", "--upper", "--full-path", "./sub/../abc.txt"},
+         true,
          Upper(md5) + "  " + a + "\r\n"},
-        {{"--sum", "--hash-type", "AUTO", "-a", "ED2K", "abc.txt"}, true,
+        {{"--sum", "--hash-type", "AUTO", "-a", "ED2K", "abc.txt"},
+         true,
          "a448017aaf21d8525fc10ae87aa6729d  abc.txt\r\n"},
-        {{"--tsv", "-a", "md5,crc32", a}, false,
+        {{"--tsv", "-a", "md5,crc32", a},
+         false,
          "#\tFile\tSize\tCRC32\tMD5\r\n1\t" + a + "\t3\t352441c2\t" + md5 + "\r\n"},
     };
     for (const Case& c : cases) {
@@ -170,7 +173,8 @@ TEST_F(CliTest, MissingAndFailingPathsAreReportedWhileTheOthersAreHashed) {
                          "/dangling\": No such file or directory\n");
     // A file that could not be hashed gets no line: it could never be checked.
     const std::vector<std::string> lines = Lines(r.out, "\r\n");
-    EXPECT_EQ(std::vector<std::string>(lines.begin() + 1, lines.end()), (std::vector<std::string>{a + " 352441c2"}));
+    EXPECT_EQ(std::vector<std::string>(lines.begin() + 1, lines.end()),
+              (std::vector<std::string>{a + " 352441c2"}));
 
     // The messages follow the order of the paths, although the folder is taken
     // long before the worker comes to its file.
@@ -325,11 +329,12 @@ TEST_F(CliTest, AFailedOutputFileLeavesTheOldOneWhole) {
 
     // A real full disk: a small file system of its own, where one can be mounted.
     const std::string script =
-        "mount -t tmpfs -o size=8k tmpfs " + ShellQuote(outDir) + " || exit 77; printf %s " + ShellQuote(old) + " >" +
-        ShellQuote(output) + "; " + ShellQuote(DORVANE_CLI_PATH) + " -a MD5 --sum --full-path -o " + ShellQuote(output) +
-        " " + ShellQuote(tree) + " 2>" + ShellQuote(scratch.file("err")) + "; echo $? >" +
-        ShellQuote(scratch.file("status")) + "; ls -A " + ShellQuote(outDir) + " >" + ShellQuote(scratch.file("listing")) +
-        "; cat " + ShellQuote(output) + " >" + ShellQuote(scratch.file("kept"));
+        "mount -t tmpfs -o size=8k tmpfs " + ShellQuote(outDir) + " || exit 77; printf %s " +
+        ShellQuote(old) + " >" + ShellQuote(output) + "; " + ShellQuote(DORVANE_CLI_PATH) +
+        " -a MD5 --sum --full-path -o " + ShellQuote(output) + " " + ShellQuote(tree) + " 2>" +
+        ShellQuote(scratch.file("err")) + "; echo $? >" + ShellQuote(scratch.file("status")) + "; ls -A " +
+        ShellQuote(outDir) + " >" + ShellQuote(scratch.file("listing")) + "; cat " + ShellQuote(output) +
+        " >" + ShellQuote(scratch.file("kept"));
     int raw = std::system(("unshare -m sh -c " + ShellQuote(script) + " 2>/dev/null").c_str());
     if (!WIFEXITED(raw) || WEXITSTATUS(raw) != 0)
         raw = std::system(("unshare -Urm sh -c " + ShellQuote(script) + " 2>/dev/null").c_str());
@@ -369,7 +374,8 @@ TEST_F(CliTest, NamesWithLineBreaksOrNotInUtf8) {
     EXPECT_EQ(r.status, 1);
     EXPECT_EQ(r.err, "Cannot write two\u240Alines to an SFV file: its name holds a line break\n");
     lines = Lines(r.out, "\r\n");
-    EXPECT_EQ(std::vector<std::string>(lines.begin() + 1, lines.end()), (std::vector<std::string>{latin1 + " " + md5}));
+    EXPECT_EQ(std::vector<std::string>(lines.begin() + 1, lines.end()),
+              (std::vector<std::string>{latin1 + " " + md5}));
     // The table has none either: the break is shown as a symbol and the user is told.
     const std::string told = "Line breaks in file names were written as \u240A and \u240D (1 names)\n";
     r = Run({"-a", "MD5", "--tsv", tree + "/" + broken});

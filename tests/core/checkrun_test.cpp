@@ -128,7 +128,7 @@ TEST_F(CheckRunTest, CancelAndAClearedQueueEndTheRun) {
     TCheckRun run(plan);
     run.Queue(queue);
     EXPECT_EQ(queue.Count(), 4);
-    EXPECT_FALSE(run.Idle()); // an idle notice posted before the names were queued
+    EXPECT_FALSE(run.Idle());   // an idle notice posted before the names were queued
     EXPECT_FALSE(run.Cancel()); // nothing of the run is being read
     EXPECT_TRUE(run.Cancelled());
     EXPECT_EQ(queue.Count(), 1);

@@ -41,8 +41,7 @@ std::string randomBytes(size_t size, uint32_t seed) {
     return bytes;
 }
 
-template <class F>
-std::string errorText(F&& f) {
+template <class F> std::string errorText(F&& f) {
     try {
         f();
     } catch (const EDigestError& e) {
@@ -88,13 +87,16 @@ const std::vector<KnownAnswer> kKnownAnswers = {
     {htSHA256, kLowerDigits, "011fc2994e39d251141540f87a69092b3f22a86767f7283de7eeedb3897bedf6"},
     {htSHA256, kFox, "d7a8fbb307d7809469ca9abcb0082e4f8d5651e46d3cdb762d02d0bf37c9e592"},
     {htSHA512, "",
-     "cf83e1357eefb8bdf1542850d66d8007d620e4050b5715dc83f4a921d36ce9ce47d0d13c5d85f2b0ff8318d2877eec2f63b931bd47417a"
+     "cf83e1357eefb8bdf1542850d66d8007d620e4050b5715dc83f4a921d36ce9ce47d0d13c5d85f2b0ff8318d2877eec2f63b931b"
+     "d47417a"
      "81a538327af927da3e"},
     {htSHA512, kLowerDigits,
-     "a59b49216a0e3a20443b72c64bdae51d41b33ad08a86a4fb936378dd2f9cd3899809ec31e5259b3b4549388d026561362be71548d4393b"
+     "a59b49216a0e3a20443b72c64bdae51d41b33ad08a86a4fb936378dd2f9cd3899809ec31e5259b3b4549388d026561362be7154"
+     "8d4393b"
      "e76da7eeb01839470c"},
     {htSHA512, kFox,
-     "07e547d9586f6a73f73fbac0435ed76951218fb7d0c8d788a309d785436bbb642e93a252a954f23912547d1e8a3b5ed6e1bfd7097821233f"
+     "07e547d9586f6a73f73fbac0435ed76951218fb7d0c8d788a309d785436bbb642e93a252a954f23912547d1e8a3b5ed6e1bfd70"
+     "97821233f"
      "a0538f3db854fee6"},
     {htRIPEMD128, "", "cdf26213a150dc3ecb610f18f6b38b46"},
     {htRIPEMD128, kAlphabet, "fd2aa607f71dc8f510714922b371834e"},
@@ -134,9 +136,9 @@ TEST(Digests, KnownAnswersInProducedCase) {
 }
 
 TEST(Digests, CreateByTypeMakesTheClassOfEachOrdinal) {
-    const char* const classNames[] = {nullptr,         "TDigestCRC32",     "TDigestMD2",       "TDigestMD4",
-                                      "TDigestMD5",    "TDigestSHA1",      "TDigestSHA256",    "TDigestSHA512",
-                                      "TDigestRIPEMD128", "TDigestRIPEMD160", "TDigestED2K"};
+    const char* const classNames[] = {
+        nullptr,         "TDigestCRC32",  "TDigestMD2",       "TDigestMD4",       "TDigestMD5", "TDigestSHA1",
+        "TDigestSHA256", "TDigestSHA512", "TDigestRIPEMD128", "TDigestRIPEMD160", "TDigestED2K"};
     TDigestAlgorithmList list;
     for (int t = htFirst; t <= htLast; ++t) {
         auto algorithm = TDigestAlgorithm::CreateByType(t);
@@ -164,7 +166,8 @@ TEST(Digests, ErrorTextsAreRegisteredAndTranslatable) {
     } texts[] = {
         {&sNotSupportedHashType, "udigests.snotsupportedhashtype", "Not supported hash type: %s"},
         {&sIncorrectDigestSize, "udigests.sincorrectdigestsize", "Incorrect digest size for %s"},
-        {&sFailedToReadFileProperties, "udigests.sfailedtoreadfileproperties", "Failed to read file properties"},
+        {&sFailedToReadFileProperties, "udigests.sfailedtoreadfileproperties",
+         "Failed to read file properties"},
         {&sED2KOverTheBlockSize, "udigests.sed2kovertheblocksize", "ED2K went over the block size"},
         {&sED2KNoDigestBlocks, "udigests.sed2knodigestblocks", "ED2K digest blocks are not available"},
     };
@@ -305,10 +308,18 @@ TEST(HashTypeNames, NamesAndControlSuffixes) {
         const char* name;
         const char* suffix;
     } cases[] = {
-        {htNone, "", ""},          {htCRC32, "CRC32", "CRC32"},   {htMD2, "MD2", "MD2"},
-        {htMD4, "MD4", "MD4"},     {htMD5, "MD5", "MD5"},         {htSHA1, "SHA1", "SHA1"},
-        {htSHA256, "SHA256", "SHA256"}, {htSHA512, "SHA512", "SHA512"}, {htRIPEMD128, "RipeMD128", "RMD128"},
-        {htRIPEMD160, "RipeMD160", "RMD160"}, {htED2K, "ED2K", "ED2K"}, {11, "", ""},
+        {htNone, "", ""},
+        {htCRC32, "CRC32", "CRC32"},
+        {htMD2, "MD2", "MD2"},
+        {htMD4, "MD4", "MD4"},
+        {htMD5, "MD5", "MD5"},
+        {htSHA1, "SHA1", "SHA1"},
+        {htSHA256, "SHA256", "SHA256"},
+        {htSHA512, "SHA512", "SHA512"},
+        {htRIPEMD128, "RipeMD128", "RMD128"},
+        {htRIPEMD160, "RipeMD160", "RMD160"},
+        {htED2K, "ED2K", "ED2K"},
+        {11, "", ""},
         {-1, "", ""},
     };
     for (const auto& c : cases) {

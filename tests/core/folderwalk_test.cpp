@@ -33,7 +33,8 @@ size_t Position(const std::vector<std::string>& list, const std::string& item) {
 TEST(FolderWalkTest, OwnFilesFirstThenEachSubfolderDepthFirst) {
     TempDir dir;
     const std::string root = dir.path().string();
-    const std::vector<std::string> own = {dir.write("a", "1"), dir.write(".hidden", "2"), dir.write("b c", "3")};
+    const std::vector<std::string> own = {dir.write("a", "1"), dir.write(".hidden", "2"),
+                                          dir.write("b c", "3")};
     const std::string s1 = dir.write("s1/x", "4");
     const std::string s1deep = dir.write("s1/deep/y", "5");
     const std::string s1after = dir.write("s1/z", "6");

@@ -59,10 +59,8 @@ TEST_P(LocationText, ParsesAndWritesBack) {
 INSTANTIATE_TEST_SUITE_P(
     Texts, LocationText,
     ::testing::Values(
-        TextCase{"", false, false, {}, 0, "0"},
-        TextCase{"0", false, false, {}, 0, "0"},
-        TextCase{"1", true, false, {}, 0, "1"},
-        TextCase{"1,", true, false, {}, 0, "1"},
+        TextCase{"", false, false, {}, 0, "0"}, TextCase{"0", false, false, {}, 0, "0"},
+        TextCase{"1", true, false, {}, 0, "1"}, TextCase{"1,", true, false, {}, 0, "1"},
         TextCase{"1,100,50,400,300,0", true, true, {100, 50, 400, 300}, 0, "1,100,50,400,300,0"},
         TextCase{"0,-1500,200,700,500,2", false, true, {-1500, 200, 700, 500}, 2, "0,-1500,200,700,500,2"},
         TextCase{"1,100,50,400,300,1", true, true, {100, 50, 400, 300}, 1, "1,100,50,400,300,1"},
@@ -88,7 +86,11 @@ INSTANTIATE_TEST_SUITE_P(
         TextCase{"1,+-5,50,400,300,0", true, false, {}, 0, "1"},
         TextCase{"1,2147483648,50,400,300,0", true, false, {}, 0, "1"},
         TextCase{"1,-2147483649,50,400,300,0", true, false, {}, 0, "1"},
-        TextCase{"1,+100,-0,2147483647,-2147483648,0", true, true, {100, 0, 2147483647, -2147483648}, 0,
+        TextCase{"1,+100,-0,2147483647,-2147483648,0",
+                 true,
+                 true,
+                 {100, 0, 2147483647, -2147483648},
+                 0,
                  "1,100,0,2147483647,-2147483648,0"}));
 
 TEST(FormLocation, DelimiterIsHonoured) {
@@ -147,7 +149,7 @@ struct ApplyCase {
     std::string text;
     bool fit;
     bool applied;
-    TRect bounds;   // normal-state bounds afterwards
+    TRect bounds; // normal-state bounds afterwards
     int state;
 };
 
@@ -205,11 +207,11 @@ TEST(FormLocation, CaptureOfMaximizedFormNeedsRestoredBounds) {
 // the window exists, then shown, moved, hidden and saved.
 struct TrackerCase {
     std::string loaded;
-    TRect movedTo;        // where the user puts the window while it is shown
-    bool maximize;        // the user maximizes it before closing
-    bool stateNotice;     // the window reports the state change to the tracker
-    TRect shownAt;        // bounds right after showing
-    std::string saved;    // text written after the window was closed
+    TRect movedTo;     // where the user puts the window while it is shown
+    bool maximize;     // the user maximizes it before closing
+    bool stateNotice;  // the window reports the state change to the tracker
+    TRect shownAt;     // bounds right after showing
+    std::string saved; // text written after the window was closed
 };
 
 class TrackerLife : public ::testing::TestWithParam<TrackerCase> {};
@@ -241,7 +243,11 @@ const TRect designedAt{10, 10, 200, 100};
 INSTANTIATE_TEST_SUITE_P(
     Runs, TrackerLife,
     ::testing::Values(
-        TrackerCase{"1,100,50,400,300,0", {120, 60, 400, 300}, false, false, {100, 50, 400, 300},
+        TrackerCase{"1,100,50,400,300,0",
+                    {120, 60, 400, 300},
+                    false,
+                    false,
+                    {100, 50, 400, 300},
                     "1,120,60,400,300,0"},
         // Not remembered: nothing applied, but the latest bounds are still written.
         TrackerCase{"0,100,50,400,300,0", {30, 40, 500, 600}, false, false, designedAt, "0,30,40,500,600,0"},
@@ -251,7 +257,11 @@ INSTANTIATE_TEST_SUITE_P(
         TrackerCase{"1", {100, 50, 400, 300}, true, true, designedAt, "1,100,50,400,300,2"},
         // A window that keeps its state changes to itself: the bounds of the last
         // normal-state capture stay, here those loaded at start.
-        TrackerCase{"1,100,50,400,300,0", {200, 60, 500, 400}, true, false, {100, 50, 400, 300},
+        TrackerCase{"1,100,50,400,300,0",
+                    {200, 60, 500, 400},
+                    true,
+                    false,
+                    {100, 50, 400, 300},
                     "1,100,50,400,300,2"}));
 
 TEST(FormLocationTracker, SaveToTextCapturesOnlyAVisibleForm) {

@@ -4,8 +4,8 @@
 
 #include <cmath>
 #include <cstdint>
-#include <fcntl.h>
 #include <cstdlib>
+#include <fcntl.h>
 #include <limits>
 #include <optional>
 #include <sys/stat.h>
@@ -273,7 +273,8 @@ TEST_F(FileInfoTest, NothingFoundLeavesInfoUntouched) {
     sentinel.Size = 77;
     sentinel.Attributes = faArchive;
     sentinel.Modified = TDateTime{2001, 2, 3, 4, 5, 6};
-    for (const std::string& path : {dir.file("missing"), std::string(), dir.file("a") + std::string(1, '\0')}) {
+    for (const std::string& path :
+         {dir.file("missing"), std::string(), dir.file("a") + std::string(1, '\0')}) {
         TFileInfo info = sentinel;
         EXPECT_FALSE(GetFileInfo(path, info));
         EXPECT_EQ(info.Size, 77);
@@ -300,7 +301,7 @@ TEST_F(EncodingTest, BytesAndShownTextPerEncoding) {
         {"\u00E9", teUnicode, 1252, "E9 00", "\u00E9"},
         {"\u00E9", teANSI, 1252, "E9", "\u00E9"},
         {"\u20AC", teANSI, 1252, "80", "\u20AC"},
-        {"a\u03A9b", teANSI, 1252, "61 3F 62", "a?b"},     // Omega is missing from Western
+        {"a\u03A9b", teANSI, 1252, "61 3F 62", "a?b"},      // Omega is missing from Western
         {"a\u03A9b", teANSI, 1253, "61 D9 62", "a\u03A9b"}, // and present in Greek
         {"\u65E5", teANSI, 932, "93 FA", "\u65E5"},
         {"a\u1EBF\u00EA", teANSI, 1258, "61 EA EC EA", "a\u1EBF\u00EA"}, // Vietnamese keeps tone marks apart
@@ -309,7 +310,9 @@ TEST_F(EncodingTest, BytesAndShownTextPerEncoding) {
         {"", teANSI, 1252, "", ""},
         // Malformed input: each stray byte counts as one unknown character.
         {"a\xC3", teUnicode, 1252, "61 00 FD FF", "a\uFFFD"},
-        {"a\xFF\xC3(b", teANSI, 1252, "61 3F 3F 28 62", "a?" "?(b"},
+        {"a\xFF\xC3(b", teANSI, 1252, "61 3F 3F 28 62",
+         "a?"
+         "?(b"},
         {"\xED\xA0\x80", teUnicode, 1252, "FD FF FD FF FD FF", "\uFFFD\uFFFD\uFFFD"}, // encoded surrogate
     };
     for (const auto& c : cases) {
@@ -332,10 +335,16 @@ TEST_F(EncodingTest, CodePageOfTheLocaleLanguage) {
         const char* locale;
         int codePage;
     } cases[] = {
-        {"de_DE.UTF-8", 1252}, {"en_US", 1252},   {"pl_PL.UTF-8", 1250}, {"sr_RS", 1251},     {"sr_RS@latin", 1250},
-        {"ru_RU.UTF-8", 1251}, {"el_GR", 1253},   {"tr_TR", 1254},       {"he_IL", 1255},     {"ar_EG", 1256},
-        {"lt_LT", 1257},       {"vi_VN", 1258},   {"th_TH", 874},        {"ja_JP.eucJP", 932}, {"zh_CN.UTF-8", 936},
-        {"ko_KR", 949},        {"zh_TW", 950},    {"zh_HK.UTF-8", 950},  {"C", 1252},         {"POSIX", 1252},
+        {"de_DE.UTF-8", 1252}, {"en_US", 1252},
+        {"pl_PL.UTF-8", 1250}, {"sr_RS", 1251},
+        {"sr_RS@latin", 1250}, {"ru_RU.UTF-8", 1251},
+        {"el_GR", 1253},       {"tr_TR", 1254},
+        {"he_IL", 1255},       {"ar_EG", 1256},
+        {"lt_LT", 1257},       {"vi_VN", 1258},
+        {"th_TH", 874},        {"ja_JP.eucJP", 932},
+        {"zh_CN.UTF-8", 936},  {"ko_KR", 949},
+        {"zh_TW", 950},        {"zh_HK.UTF-8", 950},
+        {"C", 1252},           {"POSIX", 1252},
         {"C.UTF-8", 1252},     {"", 1252},
     };
     for (const auto& c : cases)
@@ -355,7 +364,8 @@ TEST_F(EncodingTest, LocaleVariablesAreReadInTheLibraryOrder) {
         {"el_GR.UTF-8", "pl_PL.UTF-8", "ru_RU.UTF-8", "CP1253"},
     };
     for (const auto& c : cases) {
-        dorvane::test::ScopedEnvironment all("LC_ALL", c.all), ctype("LC_CTYPE", c.ctype), lang("LANG", c.lang);
+        dorvane::test::ScopedEnvironment all("LC_ALL", c.all), ctype("LC_CTYPE", c.ctype),
+            lang("LANG", c.lang);
         EXPECT_EQ(AnsiCodePageName(), c.expected);
     }
     SetAnsiCodePage(1255);
@@ -415,12 +425,9 @@ TEST(Version, TextOfTheFourParts) {
         TAppVersion version;
         const char* text;
     } cases[] = {
-        {{3, 4, 0, 0}, "3.4"},
-        {{3, 4, 1, 0}, "3.4.1"},
-        {{3, 4, 0, 2}, "3.4.0.2 Beta"},
-        {{3, 4, 1, 2}, "3.4.1.2 Beta"},
-        {{3, 0, 0, 0}, "3.0"},
-        {{65535, 65535, 65535, 65535}, "65535.65535.65535.65535 Beta"},
+        {{3, 4, 0, 0}, "3.4"},          {{3, 4, 1, 0}, "3.4.1"},
+        {{3, 4, 0, 2}, "3.4.0.2 Beta"}, {{3, 4, 1, 2}, "3.4.1.2 Beta"},
+        {{3, 0, 0, 0}, "3.0"},          {{65535, 65535, 65535, 65535}, "65535.65535.65535.65535 Beta"},
     };
     for (const auto& c : cases)
         EXPECT_EQ(AppVersionToString(c.version), c.text);

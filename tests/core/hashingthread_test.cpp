@@ -124,7 +124,8 @@ TEST_F(HashingThreadTest, NoticeOrderAndDigestsBySize) {
         worker->Start();
         ASSERT_TRUE(caseSink.WaitFor(heIdle));
 
-        EXPECT_EQ(caseSink.Trace(), Join({{"ThreadStarted", "Busy"}, FinishedFile(path, c.pieces), {"Idle"}}));
+        EXPECT_EQ(caseSink.Trace(),
+                  Join({{"ThreadStarted", "Busy"}, FinishedFile(path, c.pieces), {"Idle"}}));
         EXPECT_EQ(worker->TotalBytes(), static_cast<int64_t>(c.size));
         EXPECT_FALSE(worker->Busy());
         const THashFilePtr record = RecordOf(caseSink, heFileFinished, path);
@@ -152,7 +153,9 @@ TEST_F(HashingThreadTest, SkipStopsOnlyTheCurrentFile) {
     // the cancel notice comes when the next file is taken up.
     const Trace expected = Join({{"ThreadStarted", "Busy", "FileStarted " + a, "FileInfo " + a, "Progress 0",
                                   "Progress 33", "Cancelled " + a},
-                                 FinishedFile(b, {100}), FinishedFile(c, {100}), {"Idle"}});
+                                 FinishedFile(b, {100}),
+                                 FinishedFile(c, {100}),
+                                 {"Idle"}});
     EXPECT_EQ(sink.Trace(), expected);
     EXPECT_TRUE(RecordOf(sink, heFileStarted, a)->Hashes().Types().empty());
     EXPECT_FALSE(thread->SkipRequested());
@@ -167,7 +170,8 @@ TEST_F(HashingThreadTest, SkipThatStopsNoFileIsDroppedSilently) {
     });
     Start({htMD5}, {a, b});
     ASSERT_TRUE(sink.WaitFor(heIdle));
-    EXPECT_EQ(sink.Trace(), Join({{"ThreadStarted", "Busy"}, FinishedFile(a, {100}), FinishedFile(b, {100}), {"Idle"}}));
+    EXPECT_EQ(sink.Trace(),
+              Join({{"ThreadStarted", "Busy"}, FinishedFile(a, {100}), FinishedFile(b, {100}), {"Idle"}}));
     EXPECT_FALSE(thread->SkipRequested());
 }
 
@@ -357,15 +361,19 @@ TEST_F(HashingThreadTest, TypesPushedWithANameApplyToThatFileAlone) {
     const std::string a = dir.write("a", dataA), b = dir.write("b", dataB), c = dir.write("c", dataC),
                       d = dir.write("d", dataD);
     queue.Push(a, {htMD5, htRIPEMD160});
-    queue.Push(b); // the worker's own types
+    queue.Push(b);               // the worker's own types
     queue.Push(c, THashTypes{}); // none at all: read, but nothing computed
     queue.Push(d, {htSHA256});
     Start({htCRC32, htSHA1}, {});
     ASSERT_TRUE(sink.WaitFor(heIdle));
 
     // The notices are those of any hashed file.
-    EXPECT_EQ(sink.Trace(), Join({{"ThreadStarted", "Busy"}, FinishedFile(a, {100}), FinishedFile(b, {100}),
-                                  FinishedFile(c, {100}), FinishedFile(d, {100}), {"Idle"}}));
+    EXPECT_EQ(sink.Trace(), Join({{"ThreadStarted", "Busy"},
+                                  FinishedFile(a, {100}),
+                                  FinishedFile(b, {100}),
+                                  FinishedFile(c, {100}),
+                                  FinishedFile(d, {100}),
+                                  {"Idle"}}));
     ExpectSameHashes(RecordOf(sink, heFileFinished, a)->Hashes(), OnePass({htMD5, htRIPEMD160}, dataA));
     ExpectSameHashes(RecordOf(sink, heFileFinished, b)->Hashes(), OnePass({htCRC32, htSHA1}, dataB));
     ExpectSameHashes(RecordOf(sink, heFileFinished, c)->Hashes(), OnePass({}, dataC));
@@ -417,8 +425,8 @@ TEST_F(HashingThreadTest, DestroyingTheThreadMidFileEndsAfterThePieceInHand) {
     thread.reset();
 
     // The file gets no further notice and the thread does not go idle.
-    EXPECT_EQ(sink.Trace(),
-              (Trace{"ThreadStarted", "Busy", "FileStarted " + big, "FileInfo " + big, "Progress 0", "Progress 33"}));
+    EXPECT_EQ(sink.Trace(), (Trace{"ThreadStarted", "Busy", "FileStarted " + big, "FileInfo " + big,
+                                   "Progress 0", "Progress 33"}));
 }
 
 TEST_F(HashingThreadTest, ClearingTheLogWhileTheRecordIsFilledIsSafe) {

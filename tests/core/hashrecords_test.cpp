@@ -119,11 +119,19 @@ TEST(HashList, Compare) {
     } cases[] = {
         {"no common type", listOf({{htCRC32, "1"}}), listOf({{htMD5, "1"}}), false, {}, {}},
         {"both empty", THashList(), THashList(), false, {}, {}},
-        {"common type differing only in case", listOf({{htCRC32, "00ff"}, {htMD5, "abcdef"}}),
-         listOf({{htMD5, "ABCDEF"}, {htSHA1, "99"}}), true, {htMD5}, {}},
+        {"common type differing only in case",
+         listOf({{htCRC32, "00ff"}, {htMD5, "abcdef"}}),
+         listOf({{htMD5, "ABCDEF"}, {htSHA1, "99"}}),
+         true,
+         {htMD5},
+         {}},
         {"one common type differs", listOf({{htMD5, "abc"}}), listOf({{htMD5, "abd"}}), false, {}, {htMD5}},
-        {"one of two differs", listOf({{htCRC32, "1"}, {htSHA1, "2"}}), listOf({{htCRC32, "1"}, {htSHA1, "3"}}),
-         false, {htCRC32}, {htSHA1}},
+        {"one of two differs",
+         listOf({{htCRC32, "1"}, {htSHA1, "2"}}),
+         listOf({{htCRC32, "1"}, {htSHA1, "3"}}),
+         false,
+         {htCRC32},
+         {htSHA1}},
         {"both empty values", listOf({{htMD2, ""}}), listOf({{htMD2, ""}}), true, {htMD2}, {}},
     };
     for (const auto& c : cases) {
@@ -189,11 +197,8 @@ TEST(HashFileList, PreviousByIdentity) {
         const THashFile* record;
         const THashFile* previous;
     } cases[] = {
-        {log.Items(0), nullptr},
-        {log.Items(1), log.Items(0)},
-        {log.Items(2), log.Items(1)},
-        {&stranger, nullptr},
-        {nullptr, nullptr},
+        {log.Items(0), nullptr}, {log.Items(1), log.Items(0)}, {log.Items(2), log.Items(1)},
+        {&stranger, nullptr},    {nullptr, nullptr},
     };
     for (const auto& c : cases)
         EXPECT_EQ(log.Previous(c.record), c.previous);

@@ -21,9 +21,12 @@ const std::string kShipped = DORVANE_TEST_DATA "/../../translations/";
 TMessageText sFinished("fMain", "sStatusFinished", "Finished");
 TMessageText sToolkitOk("LCLStrConsts", "rsMbOK", "OK");
 
-std::string header(const std::string& fields) { return "msgid \"\"\nmsgstr \"\"\n" + fields + "\n"; }
+std::string header(const std::string& fields) {
+    return "msgid \"\"\nmsgstr \"\"\n" + fields + "\n";
+}
 
-std::string languageHeader(const std::string& name, const std::string& country, const std::string& countryName) {
+std::string languageHeader(const std::string& name, const std::string& country,
+                           const std::string& countryName) {
     std::string fields = "\"X-Language-Name: " + name + "\\n\"\n";
     if (!country.empty())
         fields += "\"X-Country: " + country + "\\n\"\n";
@@ -52,8 +55,8 @@ TEST(LanguageCodeFromFileName, Shapes) {
 }
 
 TEST(IsRightToLeftLanguage, PrimaryPartDecides) {
-    for (const char* code : {"ar", "he", "yi", "dv", "ps", "az", "fa", "ks", "ku", "pa", "sd", "tk", "ug", "ur",
-                             "AR", "ar_SA", "fa-IR", "he-IL_x", "Ur_PK"})
+    for (const char* code : {"ar", "he", "yi", "dv", "ps", "az", "fa", "ks", "ku", "pa", "sd", "tk", "ug",
+                             "ur", "AR", "ar_SA", "fa-IR", "he-IL_x", "Ur_PK"})
         EXPECT_TRUE(IsRightToLeftLanguage(code)) << code;
     for (const char* code : {"", "en", "de_DE", "arx", "a", "en-ar", "en_ar", "tr"})
         EXPECT_FALSE(IsRightToLeftLanguage(code)) << code;
@@ -66,7 +69,7 @@ TEST(ReadLanguageInfo, HeaderFields) {
     EXPECT_EQ(info.Code, "de");
     EXPECT_EQ(info.LanguageName, "German");
     EXPECT_EQ(info.LanguageNameNative, "Deutsch");
-    EXPECT_EQ(info.Country, "DE"); // key matched without case
+    EXPECT_EQ(info.Country, "DE");              // key matched without case
     EXPECT_EQ(info.CountryName, "Deutschland"); // the later piece wins
     EXPECT_EQ(info.Translators, "Dorvane team");
     EXPECT_EQ(info.FlagFileName, "");
@@ -102,7 +105,11 @@ TEST(ReadLanguageInfo, DeclaredCharsetAndByteOrderMark) {
         std::string text;
         const char* native; // UTF-8
     } cases[] = {
-        {"a.fr.po", catalogue("ISO-8859-1", "Fran\xE7" "ais"), "Fran\xC3\xA7" "ais"},
+        {"a.fr.po",
+         catalogue("ISO-8859-1", "Fran\xE7"
+                                 "ais"),
+         "Fran\xC3\xA7"
+         "ais"},
         {"b.ru.po", catalogue("CP1251", "\xD0\xF3\xF1\xF1\xEA\xE8\xE9"),
          "\xD0\xA0\xD1\x83\xD1\x81\xD1\x81\xD0\xBA\xD0\xB8\xD0\xB9"},
         {"c.pl.po", catalogue("windows-1250", "Polski \xB9"), "Polski \xC4\x85"},
@@ -136,10 +143,10 @@ TEST(TLanguages, ScanSortsAndSkips) {
     dir.write("Languages/nolang.xx.po", header("\"X-Country: XX\\n\""));
     // Lower-casing matters beyond ASCII: upper-case Greek and Cyrillic letters
     // sort before the lower-case ones byte by byte.
-    dir.write("Languages/o.el.po", languageHeader("\xCE\xA9mega", "", ""));          // Ωmega
-    dir.write("Languages/a.el.po", languageHeader("\xCE\xB1lpha", "", ""));          // αlpha
-    dir.write("Languages/y.uk.po", languageHeader("\xD0\xAF\xD0\xB7", "", ""));       // Яз
-    dir.write("Languages/c.ru.po", languageHeader("\xD0\xB0\xD0\xB1", "", ""));       // аб
+    dir.write("Languages/o.el.po", languageHeader("\xCE\xA9mega", "", ""));     // Ωmega
+    dir.write("Languages/a.el.po", languageHeader("\xCE\xB1lpha", "", ""));     // αlpha
+    dir.write("Languages/y.uk.po", languageHeader("\xD0\xAF\xD0\xB7", "", "")); // Яз
+    dir.write("Languages/c.ru.po", languageHeader("\xD0\xB0\xD0\xB1", "", "")); // аб
     dir.write("Languages/noheader.it.po", "#: a\nmsgid \"b\"\nmsgstr \"c\"\n");
     dir.write("Languages/nocode.po", languageHeader("Nocode", "", ""));
     dir.write("Languages/readme.txt", languageHeader("Text", "", ""));
@@ -251,9 +258,10 @@ class ApplyLanguage : public testing::Test {
 protected:
     void SetUp() override {
         folder = dir.file("Languages");
-        dir.write("Languages/Dorvane.de.po", header("\"Language: de\\n\"") +
-                                                 "#: fmain.sstatusfinished\nmsgid \"Finished\"\nmsgstr \"Fertig\"\n"
-                                                 "#: TFORMMAIN.CAPTION\nmsgid \"Dorvane\"\nmsgstr \"Dorvane (de)\"\n");
+        dir.write("Languages/Dorvane.de.po",
+                  header("\"Language: de\\n\"") +
+                      "#: fmain.sstatusfinished\nmsgid \"Finished\"\nmsgstr \"Fertig\"\n"
+                      "#: TFORMMAIN.CAPTION\nmsgid \"Dorvane\"\nmsgstr \"Dorvane (de)\"\n");
         dir.write("Languages/LCLStrConsts/lclstrconsts.de.po",
                   "#: lclstrconsts.rsmbok\nmsgid \"OK\"\nmsgstr \"Gut\"\n");
     }
@@ -279,9 +287,33 @@ TEST_F(ApplyLanguage, CodesDirectionsAndFiles) {
         const char* finished;
         const char* toolkit; // file name reported for the toolkit
     } cases[] = {
-        {"", "", {"prog"}, "de_DE.UTF-8", "AUTOMATIC", "AUTO", ltr, "Fertig", "lclstrconsts.de.po"}, // via fallback
-        {"AUTOMATIC", "auto", {"prog", "--lang", "fa"}, "de_DE.UTF-8", "AUTOMATIC", "auto", rtl, "Finished", ""},
-        {"automatic", "", {"prog", "--lang", "de_DE"}, nullptr, "automatic", "AUTO", ltr, "Finished", ""}, // no fallback
+        {"",
+         "",
+         {"prog"},
+         "de_DE.UTF-8",
+         "AUTOMATIC",
+         "AUTO",
+         ltr,
+         "Fertig",
+         "lclstrconsts.de.po"}, // via fallback
+        {"AUTOMATIC",
+         "auto",
+         {"prog", "--lang", "fa"},
+         "de_DE.UTF-8",
+         "AUTOMATIC",
+         "auto",
+         rtl,
+         "Finished",
+         ""},
+        {"automatic",
+         "",
+         {"prog", "--lang", "de_DE"},
+         nullptr,
+         "automatic",
+         "AUTO",
+         ltr,
+         "Finished",
+         ""}, // no fallback
         {"", "", {"prog"}, "C", "AUTOMATIC", "AUTO", ltr, "Finished", ""},
         {"default", "", {"prog", "--lang", "de"}, "de_DE", "default", "AUTO", ltr, "Finished", ""},
         {"ar", "", {"prog"}, nullptr, "ar", "AUTO", rtl, "Finished", ""}, // direction follows the code anyway
@@ -292,7 +324,8 @@ TEST_F(ApplyLanguage, CodesDirectionsAndFiles) {
         {"pt_BR", "", {"prog"}, nullptr, "pt_BR", "AUTO", ltr, "Finished", ""},
     };
     for (const auto& c : cases) {
-        SCOPED_TRACE(std::string(c.languageCode) + " / " + c.biDiCode + " / " + testing::PrintToString(c.args));
+        SCOPED_TRACE(std::string(c.languageCode) + " / " + c.biDiCode + " / " +
+                     testing::PrintToString(c.args));
         dorvane::test::ScopedEnvironment env;
         env.set("LANG", c.lang);
         env.set("LC_ALL", nullptr);
@@ -338,27 +371,58 @@ TEST(ShippedCatalogue, GermanIsComplete) {
 
     const TPOFile po(kShipped + "Dorvane.de.po");
     const char* const keys[] = {
-        "fmain.sstatusfinished", "fmain.sstatuserror", "fmain.sstatuscancelled", "fmain.sstatusworking",
-        "fmain.sstatuslogcleared", "fmain.sstatusmessagescleared", "fmain.serroroccurred", "fmain.shashcoppied",
-        "fmain.stexthashed", "fmain.sfilenotfound", "fmain.sfoldernotread", "fmain.sfilecancelled",
+        "fmain.sstatusfinished",
+        "fmain.sstatuserror",
+        "fmain.sstatuscancelled",
+        "fmain.sstatusworking",
+        "fmain.sstatuslogcleared",
+        "fmain.sstatusmessagescleared",
+        "fmain.serroroccurred",
+        "fmain.shashcoppied",
+        "fmain.stexthashed",
+        "fmain.sfilenotfound",
+        "fmain.sfoldernotread",
+        "fmain.sfilecancelled",
         "fmain.shashesoffilesdontmatch",
-        "fmain.slogfilesaved", "fmain.sfailedtosavelog", "fcompare.sautopastedfromclipboard",
-        "fcomparefiles.snummatchedhashes", "fcomparefiles.smatchinghashes", "fcomparefiles.snotmatchinghashes",
-        "fsavelog.shashtypeauto", "ufunctions.sspeedpersecbytes", "ufunctions.sspeedperseckb",
-        "ufunctions.sspeedpersecmb", "ufunctions.sspeedpersecgb", "ufunctions.ssizeinbytes", "ufunctions.ssizebytes",
-        "ufunctions.ssizekb", "ufunctions.ssizemb", "ufunctions.ssizegb", "ufunctions.sshellopenfileerror",
-        "udigests.snotsupportedhashtype", "udigests.sincorrectdigestsize", "udigests.sfailedtoreadfileproperties",
-        "udigests.sed2kovertheblocksize", "udigests.sed2knodigestblocks",
-        "uverificationfile.snotsupportedverificationformat", "uthreads.sthreadqueuesnotassigned",
-        "ucheckfile.snochecksumlines", "ucheckfile.sstandardinput", "ucheckfile.sdigestnotcomputed",
-        "uthreads.sfilesizechanged", "uverificationfile.slinebreaksreplaced",
-        "TFORMMAIN.CAPTION", "TFORMCOMPARE.LABEL1.CAPTION", "TFORMSAVELOG.CAPTION",
+        "fmain.slogfilesaved",
+        "fmain.sfailedtosavelog",
+        "fcompare.sautopastedfromclipboard",
+        "fcomparefiles.snummatchedhashes",
+        "fcomparefiles.smatchinghashes",
+        "fcomparefiles.snotmatchinghashes",
+        "fsavelog.shashtypeauto",
+        "ufunctions.sspeedpersecbytes",
+        "ufunctions.sspeedperseckb",
+        "ufunctions.sspeedpersecmb",
+        "ufunctions.sspeedpersecgb",
+        "ufunctions.ssizeinbytes",
+        "ufunctions.ssizebytes",
+        "ufunctions.ssizekb",
+        "ufunctions.ssizemb",
+        "ufunctions.ssizegb",
+        "ufunctions.sshellopenfileerror",
+        "udigests.snotsupportedhashtype",
+        "udigests.sincorrectdigestsize",
+        "udigests.sfailedtoreadfileproperties",
+        "udigests.sed2kovertheblocksize",
+        "udigests.sed2knodigestblocks",
+        "uverificationfile.snotsupportedverificationformat",
+        "uthreads.sthreadqueuesnotassigned",
+        "ucheckfile.snochecksumlines",
+        "ucheckfile.sstandardinput",
+        "ucheckfile.sdigestnotcomputed",
+        "uthreads.sfilesizechanged",
+        "uverificationfile.slinebreaksreplaced",
+        "TFORMMAIN.CAPTION",
+        "TFORMCOMPARE.LABEL1.CAPTION",
+        "TFORMSAVELOG.CAPTION",
     };
     for (const char* key : keys) {
         const TPOFileItem* item = po.FindByIdentifier(key);
         ASSERT_NE(item, nullptr) << key;
         EXPECT_FALSE(item->Translation.empty()) << key;
-        EXPECT_EQ(po.Translate(key, item->Original), item->Translation) << key << " is fuzzy or badly formatted";
+        EXPECT_EQ(po.Translate(key, item->Original), item->Translation)
+            << key << " is fuzzy or badly formatted";
     }
     for (const TPOFileItem& item : po.Items())
         EXPECT_EQ(item.Flags.find("fuzzy"), std::string::npos) << item.IdentifierLow;
@@ -366,7 +430,8 @@ TEST(ShippedCatalogue, GermanIsComplete) {
     const TPOFile toolkit(kShipped + "LCLStrConsts/lclstrconsts.de.po");
     EXPECT_FALSE(toolkit.Items().empty());
     for (const TPOFileItem& item : toolkit.Items())
-        EXPECT_EQ(toolkit.Translate(item.IdentifierLow, item.Original), item.Translation) << item.IdentifierLow;
+        EXPECT_EQ(toolkit.Translate(item.IdentifierLow, item.Original), item.Translation)
+            << item.IdentifierLow;
 }
 
 } // namespace

@@ -11,7 +11,11 @@ TEST(MainWindowLogic, FileCountsText) {
         int64_t log, queue;
         const char* text;
     } cases[] = {
-        {0, 0, ""}, {3, 0, "3"}, {0, 2, "0 (2)"}, {1024, 7, "1,024 (7)"}, {1234567, 1000, "1,234,567 (1,000)"},
+        {0, 0, ""},
+        {3, 0, "3"},
+        {0, 2, "0 (2)"},
+        {1024, 7, "1,024 (7)"},
+        {1234567, 1000, "1,234,567 (1,000)"},
     };
     for (const auto& c : cases)
         EXPECT_EQ(FileCountsText(c.log, c.queue), c.text) << c.log << " " << c.queue;
@@ -39,8 +43,8 @@ TEST(MainWindowLogic, ProgressAndSpeed) {
     EXPECT_EQ(PercentText(100), "100%");
 
     EXPECT_EQ(SpeedFromSamples(3000, 1000, 2.0), 1000);
-    EXPECT_EQ(SpeedFromSamples(1000, 0, 0.3), 3333);  // rounded
-    EXPECT_EQ(SpeedFromSamples(1001, 0, 2.0), 501);   // half rounds away from zero
+    EXPECT_EQ(SpeedFromSamples(1000, 0, 0.3), 3333);     // rounded
+    EXPECT_EQ(SpeedFromSamples(1001, 0, 2.0), 501);      // half rounds away from zero
     EXPECT_EQ(SpeedFromSamples(3000, 1000, -2.0), 1000); // the absolute time difference counts
     EXPECT_EQ(SpeedFromSamples(5000, 0, 0.0), 0);
     EXPECT_EQ(SpeedFromSamples(7, 7, 1.0), 0);
@@ -108,9 +112,10 @@ TEST(MainWindowLogic, TypedPathIsEmpty) {
 
 TEST(MainWindowLogic, LanguageRestartMessage) {
     test::TempDir dir;
-    dir.write("Languages/app.de.po",
-              "msgid \"\"\nmsgstr \"\"\n\"X-Language-Name: German\\n\"\n\"X-Language-Name-Native: Deutsch\\n\"\n"
-              "\"X-Translators: A. Writer\\n\"\n");
+    dir.write(
+        "Languages/app.de.po",
+        "msgid \"\"\nmsgstr \"\"\n\"X-Language-Name: German\\n\"\n\"X-Language-Name-Native: Deutsch\\n\"\n"
+        "\"X-Translators: A. Writer\\n\"\n");
     dir.write("Languages/app.fr.po", "msgid \"\"\nmsgstr \"\"\n\"X-Language-Name: French\\n\"\n");
     TLanguages languages;
     languages.Scan(dir.file("Languages"), dir.file("Languages/Flags"));

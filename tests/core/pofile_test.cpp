@@ -64,7 +64,8 @@ TEST(CompareFormatArgs, Table) {
         {"%", "x", true},
     };
     for (const auto& c : cases)
-        EXPECT_EQ(CompareFormatArgs(c.original, c.translation), c.agree) << c.original << " | " << c.translation;
+        EXPECT_EQ(CompareFormatArgs(c.original, c.translation), c.agree)
+            << c.original << " | " << c.translation;
 }
 
 // Translated patterns come from catalogues and are filled by FormatMessage.
@@ -86,9 +87,15 @@ TEST(FormatMessage, TranslatedPatterns) {
     for (const auto& c : cases) {
         std::string result;
         switch (c.args.size()) {
-        case 0: result = FormatMessage(c.pattern, {}); break;
-        case 1: result = FormatMessage(c.pattern, {c.args[0]}); break;
-        default: result = FormatMessage(c.pattern, {c.args[0], c.args[1]}); break;
+        case 0:
+            result = FormatMessage(c.pattern, {});
+            break;
+        case 1:
+            result = FormatMessage(c.pattern, {c.args[0]});
+            break;
+        default:
+            result = FormatMessage(c.pattern, {c.args[0], c.args[1]});
+            break;
         }
         EXPECT_EQ(result, c.expected) << c.pattern;
     }
@@ -101,18 +108,19 @@ TEST(TPOFile, LookupRules) {
         const char* source;
         const char* expected;
     } cases[] = {
-        {"fmain.sstatusfinished", "Finished", "Fertig"},            // ":" in the reference read as "."
-        {"tformcompare.label1.caption", "Hash:", "Prüfsumme:"},     // upper-case reference, lower-case key
+        {"fmain.sstatusfinished", "Finished", "Fertig"},             // ":" in the reference read as "."
+        {"tformcompare.label1.caption", "Hash:", "Prüfsumme:"},      // upper-case reference, lower-case key
         {"TFORMSAVELOG.CAPTION", "Save log", "Protokoll speichern"}, // and the reverse
-        {"last.reference", "?", "Zwei Verweise"},                   // the last reference counts
+        {"last.reference", "?", "Zwei Verweise"},                    // the last reference counts
         {"first.reference", "?", "?"},
         {"fmain.sstatuserror", "Error", "Error"}, // fuzzy although perfect
         {"fcomparefiles.snummatchedhashes", "Result: %d out of %d available hashes matched.",
          "Result: %d out of %d available hashes matched."}, // %d turned into %s
-        {"udigests.sincorrectdigestsize", "Incorrect digest size for %s", "Für %s ist die Größe der Prüfsumme falsch"},
+        {"udigests.sincorrectdigestsize", "Incorrect digest size for %s",
+         "Für %s ist die Größe der Prüfsumme falsch"},
         {"fmain.sstatusworking", "Working...", "Arbeite..."}, // stale "badformat" without any "%" is dropped
         {"dup.first", "Copy", "Kopieren"},
-        {"dup.second", "Copy", "Copy"},     // took over the translation but is fuzzy
+        {"dup.second", "Copy", "Copy"},      // took over the translation but is fuzzy
         {"unknown.key", "Copy", "Kopieren"}, // by message id: the first entry
         {"plural.entry", "One file", "One file"},
         {"unknown.key", "%d files", "%d files"},
@@ -176,7 +184,8 @@ TEST(TPOFile, LineEndsAndCharsets) {
     for (char c : std::string_view("\n#: k\nmsgid \"a\"\nmsgstr \"b\"\n"))
         utf16 += std::string{c, '\0'};
     TPOFile damaged;
-    damaged.ReadFromText("msgid \"\"\nmsgstr \"\"\n\"Content-Type: text/plain; charset=UTF-16LE\\n\"" + utf16 + "\xff");
+    damaged.ReadFromText("msgid \"\"\nmsgstr \"\"\n\"Content-Type: text/plain; charset=UTF-16LE\\n\"" +
+                         utf16 + "\xff");
     EXPECT_EQ(damaged.Translate("k", "a"), "b");
 }
 
@@ -189,10 +198,10 @@ TEST(TPOFile, MalformedInputReadsAsFarAsItGoes) {
     } cases[] = {
         {"", "k", "src"},
         {"#", "k", "src"},
-        {"#: k\nmsgid \"src\"\nmsgstr \"", "k", "src"},          // truncated translation
-        {"#: k\nmsgid \"src\"\nmsgstr \"x", "k", "src"},         // closing quote missing: its last character is lost
-        {"#: k\nmsgid \"src\"\nmsgstr \"ok\\", "k", "ok"},        // cut inside an escape
-        {"#: k\nmsgid \"src\"\nmsgstr \"a\"\n\"", "k", "a"},      // lone quote line
+        {"#: k\nmsgid \"src\"\nmsgstr \"", "k", "src"},  // truncated translation
+        {"#: k\nmsgid \"src\"\nmsgstr \"x", "k", "src"}, // closing quote missing: its last character is lost
+        {"#: k\nmsgid \"src\"\nmsgstr \"ok\\", "k", "ok"},   // cut inside an escape
+        {"#: k\nmsgid \"src\"\nmsgstr \"a\"\n\"", "k", "a"}, // lone quote line
         {"\"orphan\"\n#: k\nmsgid \"src\"\nmsgstr \"b\"", "k", "b"},
         {"#: k\nmsgid \"src\"\n\xff\xfe\x01\nmsgstr \"c\"", "k", "src"}, // binary line ends the entry
         {"#: k\nmsgid \"src\"\nmsgstr \"d\"\0garbage"s, "k", "d"},
@@ -240,12 +249,14 @@ TEST_F(Translation, MessageAndWindowTexts) {
     const TPOFile* windows = WindowTextCatalogue();
     ASSERT_NE(windows, nullptr);
     EXPECT_EQ(windows->Translate(PropertyKey("TFormCompare", "Label1", "Caption"), "Hash:"), "Prüfsumme:");
-    EXPECT_EQ(windows->Translate(PropertyKey("TFormSaveLog", "", "Caption"), "Save log"), "Protokoll speichern");
+    EXPECT_EQ(windows->Translate(PropertyKey("TFormSaveLog", "", "Caption"), "Save log"),
+              "Protokoll speichern");
 }
 
 TEST_F(Translation, ModuleStringsOnlyTouchTheirModule) {
-    const std::string file = dir.write("toolkit.po", "#: lclstrconsts.rsmbok\nmsgid \"OK\"\nmsgstr \"Gut\"\n"
-                                                     "#: fmain.sstatusfinished\nmsgid \"Finished\"\nmsgstr \"Fertig\"\n");
+    const std::string file =
+        dir.write("toolkit.po", "#: lclstrconsts.rsmbok\nmsgid \"OK\"\nmsgstr \"Gut\"\n"
+                                "#: fmain.sstatusfinished\nmsgid \"Finished\"\nmsgstr \"Fertig\"\n");
     EXPECT_TRUE(TranslateModuleStrings("lclSTRconsts", file));
     EXPECT_EQ(sToolkitOk.text(), "Gut");
     EXPECT_EQ(sFinished.text(), "Finished");
@@ -256,8 +267,9 @@ TEST_F(Translation, ModuleStringsOnlyTouchTheirModule) {
 }
 
 TEST_F(Translation, AllMessagesAndMissingFile) {
-    const std::string file = dir.write("all.po", "#: ufunctions:ssizeinbytes\nmsgid \"%s bytes\"\nmsgstr \"%s Bytes\"\n"
-                                                 "#: lclstrconsts.rsmbok\nmsgid \"OK\"\nmsgstr \"Gut\"\n");
+    const std::string file =
+        dir.write("all.po", "#: ufunctions:ssizeinbytes\nmsgid \"%s bytes\"\nmsgstr \"%s Bytes\"\n"
+                            "#: lclstrconsts.rsmbok\nmsgid \"OK\"\nmsgstr \"Gut\"\n");
     TranslateAllMessages(file);
     EXPECT_EQ(sBytes.text(), "%s Bytes");
     EXPECT_EQ(sToolkitOk.text(), "Gut");

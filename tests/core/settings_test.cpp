@@ -4,9 +4,9 @@
 
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <sstream>
 #include <string>
-#include <functional>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -50,7 +50,9 @@ void loadText(TSettings& s, const std::string& text) {
 }
 
 // Whether the current user can still write into a folder without write permission.
-bool permissionsAreBypassed() { return ::geteuid() == 0; }
+bool permissionsAreBypassed() {
+    return ::geteuid() == 0;
+}
 
 TEST(Settings, FirstRunFileIsWrittenExactly) {
     TSettings s;
@@ -199,7 +201,8 @@ INSTANTIATE_TEST_SUITE_P(
         ReadCase{"[General]\nStayOnTop=1", "[General]\r\nStayOnTop=\r\n", "General", "StayOnTop", "1"},
         ReadCase{"[General]\nStayOnTop=1", "", "General", "StayOnTop", "1"},
         // Texts: a present key replaces even with an empty value, a missing key keeps.
-        ReadCase{"[General]\nLanguageCode=de", "[General]\r\nLanguageCode=\r\n", "General", "LanguageCode", ""},
+        ReadCase{"[General]\nLanguageCode=de", "[General]\r\nLanguageCode=\r\n", "General", "LanguageCode",
+                 ""},
         ReadCase{"[General]\nLanguageCode=de", "[General]\r\n", "General", "LanguageCode", "de"},
         ReadCase{"", "[SaveLog]\r\nFileName=  /tmp/x y  \r\n", "SaveLog", "FileName", "/tmp/x y"},
         ReadCase{"", "[SaveLog]\r\nFileName==a=b\r\n", "SaveLog", "FileName", "=a=b"},
@@ -224,15 +227,15 @@ INSTANTIATE_TEST_SUITE_P(
         ReadCase{"", "[General]\rStayOnTop=1\rToolbarCaptions=1\r", "General", "ToolbarCaptions", "1"},
         ReadCase{"", "[General]\n\rStayOnTop=1", "General", "StayOnTop", "1"},
         // Binary junk does not derail the lines around it.
-        ReadCase{"", "\0\xff[x]\0\n[General]\nLanguageCode=a\0b\n\xfe\xfe\nStayOnTop=1"s, "General", "LanguageCode",
-                 "a\0b"s},
-        ReadCase{"", "\0\xff[x]\0\n[General]\nLanguageCode=a\0b\n\xfe\xfe\nStayOnTop=1"s, "General", "StayOnTop",
-                 "1"}));
+        ReadCase{"", "\0\xff[x]\0\n[General]\nLanguageCode=a\0b\n\xfe\xfe\nStayOnTop=1"s, "General",
+                 "LanguageCode", "a\0b"s},
+        ReadCase{"", "\0\xff[x]\0\n[General]\nLanguageCode=a\0b\n\xfe\xfe\nStayOnTop=1"s, "General",
+                 "StayOnTop", "1"}));
 
 TEST(Settings, AwkwardTextValuesSurviveASaveAndLoad) {
     const std::string values[] = {
-        "/home/u/logs\\", "C:\\logs\\\\", "a=b\\", ";not a comment", "[not a section]",
-        "%HOME%",         "ünïcode/名前",  "tab\tinside",
+        "/home/u/logs\\",  "C:\\logs\\\\", "a=b\\",        ";not a comment",
+        "[not a section]", "%HOME%",       "ünïcode/名前", "tab\tinside",
     };
     for (const std::string& value : values) {
         TSettings s;
@@ -307,7 +310,8 @@ TEST(Settings, FailedSaveReturnsFalseAndKeepsTheOldFile) {
     ::chmod(readOnlyFile.c_str(), 0444);
     EXPECT_FALSE(s.Save(readOnlyFile));
     EXPECT_EQ(ReadFileBytes(readOnlyFile), old);
-    EXPECT_EQ(std::distance(std::filesystem::directory_iterator(tmp.file("ro")), std::filesystem::directory_iterator()),
+    EXPECT_EQ(std::distance(std::filesystem::directory_iterator(tmp.file("ro")),
+                            std::filesystem::directory_iterator()),
               1);
 
     std::filesystem::create_directories(tmp.file("locked"));

@@ -53,10 +53,10 @@ TEST(StorageKind, MarkerWordsIgnoreAsciiCaseOnly) {
         std::string text;
         TStorageKind kind;
     } cases[] = {
-        {"", skProgramFolder},          {"#USER#", skUserDocuments},    {"#user#", skUserDocuments},
-        {"#uSeR#", skUserDocuments},    {"#ALL#", skAllUsersDocuments}, {"#all#", skAllUsersDocuments},
-        {"#USER#\n", skCustomFolder},   {" #USER#", skCustomFolder},    {"USER", skCustomFolder},
-        {"#USERS#", skCustomFolder},    {"/srv/dorvane", skCustomFolder},
+        {"", skProgramFolder},        {"#USER#", skUserDocuments},      {"#user#", skUserDocuments},
+        {"#uSeR#", skUserDocuments},  {"#ALL#", skAllUsersDocuments},   {"#all#", skAllUsersDocuments},
+        {"#USER#\n", skCustomFolder}, {" #USER#", skCustomFolder},      {"USER", skCustomFolder},
+        {"#USERS#", skCustomFolder},  {"/srv/dorvane", skCustomFolder},
     };
     for (const auto& c : cases)
         EXPECT_EQ(StorageKindFromText(c.text), c.kind) << '"' << c.text << '"';

@@ -17,9 +17,11 @@ THashList MakeList(std::initializer_list<std::pair<THashType, std::string>> valu
 
 TEST(CompareFilesReport, BuildsTheReportLineForLine) {
     // Both files hold CRC32, MD5 and SHA1; only SHA1 differs.
-    const THashList a = MakeList({{htCRC32, "1a2b3c4d"}, {htMD5, "d41d8cd98f00b204e9800998ecf8427e"},
+    const THashList a = MakeList({{htCRC32, "1a2b3c4d"},
+                                  {htMD5, "d41d8cd98f00b204e9800998ecf8427e"},
                                   {htSHA1, "da39a3ee5e6b4b0d3255bfef95601890afd80709"}});
-    const THashList b = MakeList({{htCRC32, "1A2B3C4D"}, {htMD5, "d41d8cd98f00b204e9800998ecf8427e"},
+    const THashList b = MakeList({{htCRC32, "1A2B3C4D"},
+                                  {htMD5, "d41d8cd98f00b204e9800998ecf8427e"},
                                   {htSHA1, "0000a3ee5e6b4b0d3255bfef95601890afd80709"}});
     const TCompareFilesReport report = CompareFilesReport(a, b, /*upperCase=*/false);
     EXPECT_FALSE(report.Match);
@@ -48,22 +50,41 @@ TEST(CompareFilesReport, EdgeCases) {
         std::vector<std::string> lines;
     };
     const std::vector<Case> cases = {
-        {"no type in common", MakeList({{htMD5, "aa"}}), MakeList({{htSHA1, "aa"}}), false, false,
+        {"no type in common",
+         MakeList({{htMD5, "aa"}}),
+         MakeList({{htSHA1, "aa"}}),
+         false,
+         false,
          {"Result: 0 out of 0 available hashes matched."}},
-        {"partner without digests (cancelled)", MakeList({{htMD5, "aa"}}), THashList(), false, false,
+        {"partner without digests (cancelled)",
+         MakeList({{htMD5, "aa"}}),
+         THashList(),
+         false,
+         false,
          {"Result: 0 out of 0 available hashes matched."}},
         {"types of only one side are neither counted nor listed",
-         MakeList({{htCRC32, "0f"}, {htMD4, "11"}, {htED2K, "ee"}}), MakeList({{htCRC32, "0F"}, {htSHA512, "22"}}),
-         false, true, {"Result: 1 out of 1 available hashes matched.", "", "Matching: CRC32", "* CRC32: 0f"}},
+         MakeList({{htCRC32, "0f"}, {htMD4, "11"}, {htED2K, "ee"}}),
+         MakeList({{htCRC32, "0F"}, {htSHA512, "22"}}),
+         false,
+         true,
+         {"Result: 1 out of 1 available hashes matched.", "", "Matching: CRC32", "* CRC32: 0f"}},
         {"all match: no mismatch block, A's value in the requested case",
-         MakeList({{htMD5, "aBcD"}, {htRIPEMD160, "ef01"}}), MakeList({{htMD5, "ABCD"}, {htRIPEMD160, "EF01"}}), true,
+         MakeList({{htMD5, "aBcD"}, {htRIPEMD160, "ef01"}}),
+         MakeList({{htMD5, "ABCD"}, {htRIPEMD160, "EF01"}}),
+         true,
          true,
          {"Result: 2 out of 2 available hashes matched.", "", "Matching: MD5,RipeMD160", "* MD5: ABCD",
           "* RipeMD160: EF01"}},
-        {"all differ: no matching block, both values cased", MakeList({{htMD2, "ab"}}), MakeList({{htMD2, "CD"}}),
-         false, false,
+        {"all differ: no matching block, both values cased",
+         MakeList({{htMD2, "ab"}}),
+         MakeList({{htMD2, "CD"}}),
+         false,
+         false,
          {"Result: 0 out of 1 available hashes matched.", "", "Not matching: MD2", "* MD2: ab", "* MD2: cd"}},
-        {"different lengths do not match", MakeList({{htSHA256, "abc"}}), MakeList({{htSHA256, "abcd"}}), false,
+        {"different lengths do not match",
+         MakeList({{htSHA256, "abc"}}),
+         MakeList({{htSHA256, "abcd"}}),
+         false,
          false,
          {"Result: 0 out of 1 available hashes matched.", "", "Not matching: SHA256", "* SHA256: abc",
           "* SHA256: abcd"}},
@@ -81,11 +102,10 @@ TEST(CompareFilesReport, UsesTheGivenTexts) {
     texts.NumMatched = "%d/%d";
     texts.Matching = "OK:";
     texts.NotMatching = "KO:";
-    const TCompareFilesReport report =
-        CompareFilesReport(MakeList({{htMD4, "01"}, {htMD5, "02"}}), MakeList({{htMD4, "01"}, {htMD5, "03"}}),
-                           false, texts);
-    const std::vector<std::string> expected = {"1/2", "", "OK: MD4", "* MD4: 01", "", "KO: MD5", "* MD5: 02",
-                                               "* MD5: 03"};
+    const TCompareFilesReport report = CompareFilesReport(
+        MakeList({{htMD4, "01"}, {htMD5, "02"}}), MakeList({{htMD4, "01"}, {htMD5, "03"}}), false, texts);
+    const std::vector<std::string> expected = {"1/2", "",        "OK: MD4",   "* MD4: 01",
+                                               "",    "KO: MD5", "* MD5: 02", "* MD5: 03"};
     EXPECT_EQ(report.Lines, expected);
 }
 
@@ -103,11 +123,23 @@ TEST(CompareHashResult, MatchesTypedAgainstExpectedAndOptionallyAnyType) {
     };
     const std::vector<Case> cases = {
         {"exact", md5, htMD5, md5, false, {true, md5, "MD5"}},
-        {"blanks, tabs and line breaks anywhere", " d4 1d 8c d9\t8f00b204e9800998ecf8427e\r\n", htMD5, md5, false,
+        {"blanks, tabs and line breaks anywhere",
+         " d4 1d 8c d9\t8f00b204e9800998ecf8427e\r\n",
+         htMD5,
+         md5,
+         false,
          {true, md5, "MD5"}},
-        {"upper-case input, lower-case expected", "D41D8CD98F00B204E9800998ECF8427E", htMD5, md5, false,
+        {"upper-case input, lower-case expected",
+         "D41D8CD98F00B204E9800998ECF8427E",
+         htMD5,
+         md5,
+         false,
          {true, md5, "MD5"}},
-        {"lower-case input, upper-case expected", md5, htMD5, "D41D8CD98F00B204E9800998ECF8427E", false,
+        {"lower-case input, upper-case expected",
+         md5,
+         htMD5,
+         "D41D8CD98F00B204E9800998ECF8427E",
+         false,
          {true, "D41D8CD98F00B204E9800998ECF8427E", "MD5"}},
         {"other type, any-type on", sha1, htMD5, md5, true, {true, sha1, "SHA1"}},
         {"other type, any-type off", sha1, htMD5, md5, false, {false, md5, "MD5"}},
@@ -174,9 +206,12 @@ TEST(LogViewerSizeText, GroupedBytesOnlyWhenValid) {
         bool valid;
         const char* text;
     };
-    const Case cases[] = {{0, true, "0"},          {999, true, "999"},
-                          {1000, true, "1,000"},   {1234567, true, "1,234,567"},
-                          {123456789012, true, "123,456,789,012"}, {1234, false, ""}};
+    const Case cases[] = {{0, true, "0"},
+                          {999, true, "999"},
+                          {1000, true, "1,000"},
+                          {1234567, true, "1,234,567"},
+                          {123456789012, true, "123,456,789,012"},
+                          {1234, false, ""}};
     for (const Case& c : cases) {
         TFileInfo info;
         info.Size = c.size;

@@ -20,8 +20,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
 
     // The desktop fit must stay within 32 bits whatever the stored numbers are.
     const dorvane::TRect desktop{-1920, -200, 3840, 1280};
-    const dorvane::TRect fitted =
-        dorvane::TFormLocation::FitRectToDesktop({parsed.Left, parsed.Top, parsed.Width, parsed.Height}, desktop);
+    const dorvane::TRect fitted = dorvane::TFormLocation::FitRectToDesktop(
+        {parsed.Left, parsed.Top, parsed.Width, parsed.Height}, desktop);
     if (parsed.Width >= 0 && parsed.Width <= desktop.Width &&
         (fitted.Width != parsed.Width || fitted.Left < desktop.Left ||
          int64_t(fitted.Left) + fitted.Width > int64_t(desktop.Left) + desktop.Width))

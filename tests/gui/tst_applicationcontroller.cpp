@@ -166,7 +166,8 @@ private slots:
             QCOMPARE(model->index(row, TVerifyModel::StatusColumn).data().toString(), expected[row]);
         QCOMPARE(model->index(1, TVerifyModel::ComputedColumn).data().toString(),
                  QString("4911e516e5aa21d327512e0c8b197616")); // md5 of "abd"
-        QCOMPARE(window.ExportText(), QString("good.txt: OK\nchanged.txt: FAILED\ngone.txt: FAILED open or read\n"));
+        QCOMPARE(window.ExportText(),
+                 QString("good.txt: OK\nchanged.txt: FAILED\ngone.txt: FAILED open or read\n"));
         // The unreadable line is told above the table, and the hashed file alone is in the log.
         auto* messages = window.findChild<QPlainTextEdit*>("Memo_Messages");
         QVERIFY(messages && messages->isVisible());

@@ -30,8 +30,7 @@ class TestFormCompare : public QObject {
 private:
     std::unique_ptr<TFormCompare> m_form;
 
-    template <class T>
-    T* Child(const char* name) const {
+    template <class T> T* Child(const char* name) const {
         T* child = m_form->findChild<T*>(name);
         if (!child)
             qFatal("missing control %s", name);

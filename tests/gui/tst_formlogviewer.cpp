@@ -74,7 +74,7 @@ private slots:
 
     void columnsFromTheLayoutAndTenHiddenHashColumns() {
         QCOMPARE(model()->columnCount(), 13);
-        const QStringList captions = {"#",   "File",   "Size",   "CRC32",     "MD2",       "MD4",  "MD5",
+        const QStringList captions = {"#",    "File",   "Size",   "CRC32",     "MD2",       "MD4", "MD5",
                                       "SHA1", "SHA256", "SHA512", "RipeMD128", "RipeMD160", "ED2K"};
         for (int c = 0; c < 13; ++c) {
             QCOMPARE(model()->headerData(c, Qt::Horizontal).toString(), captions[c]);
@@ -119,7 +119,8 @@ private slots:
         Settings().LogViewerIncludeHeaderInExport = true;
         m_list->clearSelection();
         selectRow(0);
-        QCOMPARE(m_viewer->ExportText(), QStringLiteral("#\tFile\tSize\tCRC32\tSHA1\r\n1\t/data/a.iso\t\t\t\r\n"));
+        QCOMPARE(m_viewer->ExportText(),
+                 QStringLiteral("#\tFile\tSize\tCRC32\tSHA1\r\n1\t/data/a.iso\t\t\t\r\n"));
     }
 
     void emptyLogExport() {

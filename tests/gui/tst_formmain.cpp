@@ -24,16 +24,16 @@
 #include <sys/stat.h>
 #include <thread>
 
+#include "applicationcontroller.h"
 #include "core/digests.h"
-#include "core/languages.h"
 #include "core/functions.h"
 #include "core/hashingthread.h"
+#include "core/languages.h"
 #include "core/messages.h"
 #include "core/pofile.h"
 #include "core/settings.h"
 #include "core/storage.h"
 #include "core/verificationfile.h"
-#include "applicationcontroller.h"
 #include "dialoghooks.h"
 #include "formabout.h"
 #include "formcompare.h"
@@ -125,8 +125,9 @@ void TestFormMain::waitIdle(qsizetype logCount, int timeoutMs) {
     THashingThread* worker = &m_app->Worker();
     // The panels are repainted a little after the notices are applied: the counts panel
     // showing the log's size tells that the display has caught up with the "Finished" it shows.
-    QTRY_VERIFY_WITH_TIMEOUT(m_app->Log().Count() == logCount && FileQueue().Count() == 0 && !worker->Busy() &&
-                                 status(5) == "Finished" && status(2) == QString::number(logCount),
+    QTRY_VERIFY_WITH_TIMEOUT(m_app->Log().Count() == logCount && FileQueue().Count() == 0 &&
+                                 !worker->Busy() && status(5) == "Finished" &&
+                                 status(2) == QString::number(logCount),
                              timeoutMs);
 }
 
@@ -234,7 +235,8 @@ void TestFormMain::errorNotice() {
     QVERIFY(QRegularExpression(R"(^\[\d\d:\d\d:\d\d\] An error has occurred\.$)").match(lines[0]).hasMatch());
     QCOMPARE(lines[1], QString::fromStdString(notice.Text));
     QCOMPARE(m_main->MessagesPanel().MessagesState(), 3);
-    QCOMPARE(m_main->findChild<QLabel*>("StatusPanel1")->property("ImageIndex").toInt(), int(siMessagesError));
+    QCOMPARE(m_main->findChild<QLabel*>("StatusPanel1")->property("ImageIndex").toInt(),
+             int(siMessagesError));
 }
 
 void TestFormMain::noticeBurstFromAFakeWorkerLandsWhole() {
@@ -504,7 +506,8 @@ void TestFormMain::comparisonModes_data() {
     QTest::addColumn<QStringList>("contents");
     QTest::addColumn<QStringList>("expectedMessages"); // file names: the finished one, then its partner
 
-    QTest::newRow("ctrl, two equal files") << int(Qt::ControlModifier) << QStringList{"abc", "abc"} << QStringList{};
+    QTest::newRow("ctrl, two equal files")
+        << int(Qt::ControlModifier) << QStringList{"abc", "abc"} << QStringList{};
     QTest::newRow("ctrl, two different files")
         << int(Qt::ControlModifier) << QStringList{"abc", "abd"} << QStringList{"f1", "f0"};
     QTest::newRow("ctrl, three files: only the second is compared")
@@ -514,7 +517,8 @@ void TestFormMain::comparisonModes_data() {
     QTest::newRow("shift and ctrl, three files: the first has no partner, the second is compared")
         << int(Qt::ShiftModifier | Qt::ControlModifier) << QStringList{"abc", "abd", "abe"}
         << QStringList{"f1", "f0"};
-    QTest::newRow("no keys: nothing compared") << int(Qt::NoModifier) << QStringList{"abc", "abd"} << QStringList{};
+    QTest::newRow("no keys: nothing compared")
+        << int(Qt::NoModifier) << QStringList{"abc", "abd"} << QStringList{};
 }
 
 void TestFormMain::comparisonModes() {
@@ -568,7 +572,8 @@ void TestFormMain::messagesAreaAndCounts() {
     QCOMPARE(lines[1], m_dir->filePath("missing"));
     QCOMPARE(lines[3], QString("  "));
     QCOMPARE(m_main->MessagesPanel().MessagesState(), 2);
-    QCOMPARE(m_main->findChild<QLabel*>("StatusPanel1")->property("ImageIndex").toInt(), int(siMessagesWarning));
+    QCOMPARE(m_main->findChild<QLabel*>("StatusPanel1")->property("ImageIndex").toInt(),
+             int(siMessagesWarning));
     QVERIFY(status(2).isEmpty());
 
     action("ActionCopyMessages")->trigger();
@@ -867,8 +872,9 @@ void TestFormMain::languageMenuAndHelpCommands() {
     QCOMPARE(Settings().LanguageCode, std::string("de"));
     QCOMPARE(m_boxes.size(), 1);
     QCOMPARE(m_boxes[0].Icon, QMessageBox::Information);
-    QCOMPARE(m_boxes[0].Text, QString("You have selected a different language.\r\n\r\nPlease restart the "
-                                      "application.\r\n\r\nLanguage: German - Deutsch\r\nTranslators: A. Writer"));
+    QCOMPARE(m_boxes[0].Text,
+             QString("You have selected a different language.\r\n\r\nPlease restart the "
+                     "application.\r\n\r\nLanguage: German - Deutsch\r\nTranslators: A. Writer"));
     entries[3]->trigger();
     QCOMPARE(m_boxes.size(), 1);
     entries[1]->trigger();
@@ -882,9 +888,10 @@ void TestFormMain::languageMenuAndHelpCommands() {
     action("ActionForum")->trigger();
     writeFile("History.txt", "3.4");
     action("ActionHistory")->trigger();
-    QCOMPARE(m_opened, (QList<QUrl>{QUrl("https://" + host + "/wiki/Localization"),
-                                    QUrl("https://" + host + "/wiki/Dorvane"), QUrl("https://" + host + "/forum/"),
-                                    QUrl::fromLocalFile(m_dir->filePath("History.txt"))}));
+    QCOMPARE(m_opened,
+             (QList<QUrl>{QUrl("https://" + host + "/wiki/Localization"),
+                          QUrl("https://" + host + "/wiki/Dorvane"), QUrl("https://" + host + "/forum/"),
+                          QUrl::fromLocalFile(m_dir->filePath("History.txt"))}));
     // A file that is not there: the warning box names it.
     action("ActionCopyrights")->trigger();
     QCOMPARE(m_boxes.size(), 3);

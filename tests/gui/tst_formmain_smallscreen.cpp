@@ -7,10 +7,10 @@
 #include <QtTest>
 #include <memory>
 
+#include "applicationcontroller.h"
 #include "core/pofile.h"
 #include "core/settings.h"
 #include "core/storage.h"
-#include "applicationcontroller.h"
 #include "formmain.h"
 
 using namespace dorvane;

@@ -23,8 +23,7 @@ class TestFormSaveLog : public QObject {
 private:
     std::unique_ptr<TFormSaveLog> m_form;
 
-    template <class T>
-    T* Child(const char* name) const {
+    template <class T> T* Child(const char* name) const {
         T* child = m_form->findChild<T*>(name);
         if (!child)
             qFatal("missing control %s", name);
@@ -57,8 +56,8 @@ private slots:
         auto* types = Child<QComboBox>("ComboBox_HashType");
         QCOMPARE(types->count(), 11);
         QCOMPARE(types->itemText(0), QStringLiteral("Auto"));
-        const char* names[] = {"CRC32", "MD2", "MD4", "MD5", "SHA1", "SHA256", "SHA512", "RipeMD128",
-                               "RipeMD160", "ED2K"};
+        const char* names[] = {"CRC32",  "MD2",    "MD4",       "MD5",       "SHA1",
+                               "SHA256", "SHA512", "RipeMD128", "RipeMD160", "ED2K"};
         for (int i = 0; i <= 10; ++i) {
             QCOMPARE(types->itemData(i).toInt(), i);
             if (i > 0)

@@ -14,13 +14,13 @@
 #include <functional>
 #include <memory>
 
+#include "applicationcontroller.h"
 #include "core/functions.h"
 #include "core/hashrecords.h"
 #include "core/settings.h"
 #include "dialoghooks.h"
 #include "formabout.h"
 #include "formlogviewer.h"
-#include "applicationcontroller.h"
 #include "formmain.h"
 #include "formsettings.h"
 #include "resultpanel.h"
@@ -194,7 +194,8 @@ private slots:
         QTest::mouseClick(label("Label_Website"), Qt::LeftButton);
         DialogHooks().OpenUrl = nullptr;
         QCOMPARE(opened.size(), 2);
-        QCOMPARE(opened[0].toString(), "mailto:" + QString::fromStdString(SupportEmail()) + "?subject=Dorvane");
+        QCOMPARE(opened[0].toString(),
+                 "mailto:" + QString::fromStdString(SupportEmail()) + "?subject=Dorvane");
         QCOMPARE(opened[1].toString(), "https://" + QString::fromStdString(WebSiteHost()) + "/");
 
         QTest::keyClick(about, Qt::Key_Escape);

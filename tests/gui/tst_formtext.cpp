@@ -9,11 +9,11 @@
 #include <QtTest>
 #include <memory>
 
+#include "applicationcontroller.h"
 #include "core/digests.h"
 #include "core/functions.h"
 #include "core/hashrecords.h"
 #include "core/settings.h"
-#include "applicationcontroller.h"
 #include "formmain.h"
 #include "formtext.h"
 #include "resultpanel.h"
@@ -40,7 +40,9 @@ private:
     TFormText* m_form = nullptr;
     QPlainTextEdit* m_memo = nullptr;
 
-    QString Shown(THashType type) const { return m_app->FormMain().ResultPanel().HashRow(type).Edit->text().toLower(); }
+    QString Shown(THashType type) const {
+        return m_app->FormMain().ResultPanel().HashRow(type).Edit->text().toLower();
+    }
     QRadioButton* Radio(const char* name) const { return m_form->findChild<QRadioButton*>(name); }
     // The memo's text as typed: toPlainText() would turn non-breaking spaces into blanks.
     QString MemoText() const {
@@ -79,18 +81,21 @@ private slots:
         QTest::newRow("é UTF-8") << "RB_EncodingUTF8" << e << QByteArray("\xC3\xA9") << e;
         QTest::newRow("é UTF-16") << "RB_EncodingUnicode" << e << QByteArray("\xE9\x00", 2) << e;
         QTest::newRow("é ANSI") << "RB_EncodingANSI" << e << QByteArray("\xE9") << e;
-        QTest::newRow("two lines as a CR LF b") << "RB_EncodingUTF8" << "a\nb" << QByteArray("a\r\nb") << "a\nb";
-        QTest::newRow("two lines UTF-16") << "RB_EncodingUnicode" << "a\nb" << QByteArray("a\0\r\0\n\0b\0", 8)
-                                          << "a\nb";
+        QTest::newRow("two lines as a CR LF b") << "RB_EncodingUTF8"
+                                                << "a\nb" << QByteArray("a\r\nb") << "a\nb";
+        QTest::newRow("two lines UTF-16") << "RB_EncodingUnicode"
+                                          << "a\nb" << QByteArray("a\0\r\0\n\0b\0", 8) << "a\nb";
         QTest::newRow("outside the plane: surrogates")
-            << "RB_EncodingUnicode" << QString::fromUtf8("\xF0\x9F\x98\x80") << QByteArray("\x3D\xD8\x00\xDE", 4)
-            << QString::fromUtf8("\xF0\x9F\x98\x80");
+            << "RB_EncodingUnicode" << QString::fromUtf8("\xF0\x9F\x98\x80")
+            << QByteArray("\x3D\xD8\x00\xDE", 4) << QString::fromUtf8("\xF0\x9F\x98\x80");
         QTest::newRow("ANSI substitutes what the code page lacks")
             << "RB_EncodingANSI" << QString::fromUtf8("\xE2\x82\xAC\xD0\xB6") << QByteArray("\x80?")
             << QString::fromUtf8("\xE2\x82\xAC?");
-        QTest::newRow("non-breaking space kept") << "RB_EncodingUTF8" << QString::fromUtf8("a\xC2\xA0z")
-                                                 << QByteArray("a\xC2\xA0z") << QString::fromUtf8("a\xC2\xA0z");
-        QTest::newRow("empty memo") << "RB_EncodingUTF8" << "" << QByteArray() << "";
+        QTest::newRow("non-breaking space kept")
+            << "RB_EncodingUTF8" << QString::fromUtf8("a\xC2\xA0z") << QByteArray("a\xC2\xA0z")
+            << QString::fromUtf8("a\xC2\xA0z");
+        QTest::newRow("empty memo") << "RB_EncodingUTF8"
+                                    << "" << QByteArray() << "";
     }
     void encodings() {
         QFETCH(QString, radio);

@@ -12,7 +12,9 @@ namespace dorvane::test {
 class ScopedEnvironment {
 public:
     ScopedEnvironment() = default;
-    ScopedEnvironment(const std::string& name, std::optional<std::string> value) { set(name, std::move(value)); }
+    ScopedEnvironment(const std::string& name, std::optional<std::string> value) {
+        set(name, std::move(value));
+    }
     ~ScopedEnvironment();
     ScopedEnvironment(const ScopedEnvironment&) = delete;
     ScopedEnvironment& operator=(const ScopedEnvironment&) = delete;
