@@ -20,6 +20,8 @@ packages=(
   librhash-dev
   # The install tests: validators of the desktop files, AppStream data and file types.
   desktop-file-utils appstream shared-mime-info libxml2-utils file
+  # The test command checks the sources' layout.
+  clang-format
 )
 x_tools=(xvfb xauth x11-utils xdotool xclip)
 
