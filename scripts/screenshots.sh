@@ -43,6 +43,15 @@ xvfb_pid=$!
 export DISPLAY=":$display"
 for _ in $(seq 50); do xdpyinfo >/dev/null 2>&1 && break; sleep 0.1; done
 
+# A checksum file for the verification window: one file that matches, one
+# changed since the list was written and one that is gone.
+printf 'Dorvane sample notes\n' >"$tmp/Downloads/notes.txt"
+printf 'Draft\n' >"$tmp/Downloads/draft.txt"
+printf 'Old\n' >"$tmp/Downloads/old.txt"
+(cd "$tmp/Downloads" && sha256sum sample.iso fox.txt notes.txt draft.txt old.txt >SHA256SUMS)
+printf 'Draft, changed\n' >"$tmp/Downloads/draft.txt"
+rm "$tmp/Downloads/old.txt"
+
 # shot NAME LANG [MENU_X] FILE...: starts the program with fresh settings in
 # the given language on the files and captures the main window once the files
 # are done. With MENU_X (a number), the menu bar is clicked at that x first and
@@ -54,14 +63,21 @@ shot() {
     menu_x=$1
     shift
   fi
+  local title='^Dorvane'
+  if [ "${1:-}" = "--verify" ]; then
+    title='^Verify Checksums'
+  fi
   local home=$tmp/home-$name
   mkdir -p "$home"
   HOME=$home XDG_CONFIG_HOME=$home/.config DORVANE_CLOSE_AFTER_MS=7000 \
     "$program" --lang "$lang" "$@" >"$tmp/$name.log" 2>&1 &
   local pid=$!
   local window
-  window=$(xdotool search --sync --onlyvisible --pid "$pid" --name '^Dorvane' | head -n 1)
+  window=$(xdotool search --sync --all --onlyvisible --pid "$pid" --name "$title" | head -n 1)
   sleep 3 # hashing the samples takes well under a second; the rest lets the window settle
+  # Without a window manager nothing raises a second window over the main one.
+  xdotool windowraise "$window"
+  sleep 0.5
   if [ -n "$menu_x" ]; then
     xdotool mousemove --window "$window" "$menu_x" 10
     sleep 0.3
@@ -81,3 +97,4 @@ shot main-window en "$tmp/Downloads/sample.iso"
 shot main-window-fr fr "$tmp/Downloads/fox.txt"
 # The Language menu of a fresh window (its title stands at about x = 172 in English).
 shot language-menu en 172
+shot verify-window en --verify "$tmp/Downloads/SHA256SUMS"
