@@ -13,9 +13,11 @@
 #include <unistd.h>
 #include <vector>
 
+#include "support/checkplan.h"
 #include "support/tempdir.h"
 
 using namespace dorvane;
+using dorvane::test::SettleCheckPlan;
 using dorvane::test::TempDir;
 
 namespace {
@@ -38,38 +40,6 @@ std::string errorText(const std::function<void()>& f) {
         return e.what();
     }
     return "(no error)";
-}
-
-// Reads every file of the plan as the worker would, once, for the types its item asks for.
-void runPlan(TCheckPlan& plan) {
-    TDigestAlgorithmList digests;
-    for (size_t i = 0; i < plan.Items().size(); ++i) {
-        const TCheckItem& item = plan.Items()[i];
-        if (!std::filesystem::exists(item.Path)) {
-            plan.SetMissing(i);
-            continue;
-        }
-        FILE* file = std::fopen(item.Path.c_str(), "rb");
-        if (!file) {
-            plan.SetError(i, std::strerror(errno));
-            continue;
-        }
-        digests.Init(item.Types);
-        char buffer[4096];
-        size_t n;
-        while ((n = std::fread(buffer, 1, sizeof buffer, file)) > 0)
-            digests.Update(reinterpret_cast<const uint8_t*>(buffer), n);
-        const int readError = std::ferror(file) ? errno : 0;
-        std::fclose(file);
-        if (readError) {
-            plan.SetError(i, std::strerror(readError));
-            continue;
-        }
-        digests.Final();
-        THashList hashes;
-        digests.GetResults(hashes);
-        plan.SetHashes(i, hashes);
-    }
 }
 
 std::vector<std::string> resultLines(const TCheckPlan& plan) {
@@ -408,7 +378,7 @@ TEST(CheckFileReader, FixturesOfOtherToolsVerify) {
         for (const TCheckItem& item : plan.Items())
             types = THashTypes(types.mask() | item.Types.mask());
         EXPECT_EQ(HashTypesToText(types), HashTypesToText(c.types));
-        runPlan(plan);
+        SettleCheckPlan(plan);
         EXPECT_EQ(plan.Counts().OK, static_cast<int>(c.entries));
         for (const std::string& line : resultLines(plan))
             EXPECT_NE(line.find(": OK"), std::string::npos) << line;
@@ -582,7 +552,7 @@ TEST(CheckPlan, ChangedMissingAndUnreadableFiles) {
                                    "  gone.txt\n" + kMd5Abc + "  folder.txt\n");
     TCheckPlan plan;
     plan.Add(ReadCheckFile(sums));
-    runPlan(plan);
+    SettleCheckPlan(plan);
     EXPECT_EQ(resultLines(plan),
               (std::vector<std::string>{"same.txt: OK", "changed.txt: FAILED",
                                         "gone.txt: FAILED open or read", "folder.txt: FAILED open or read"}));
