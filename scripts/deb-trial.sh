@@ -3,9 +3,10 @@
 # with debootstrap (build/deb12root; --fresh makes it anew), the package
 # installed with apt-get, its files and programs checked (the menu entry's
 # Exec line started the way a desktop does, offscreen; the file type of a
-# .sha256 file and its default program), then removed with apt-get, checking
-# that none of its files is left. Needs root and debootstrap; the mirror is the
-# one this machine's apt uses.
+# .sha256 file and its default program; the "Verify checksums" actions of
+# the menu entry and the file managers run as they would be), then removed
+# with apt-get, checking that none of its files is left. Needs root and
+# debootstrap; the mirror is the one this machine's apt uses.
 #
 # Usage: scripts/deb-trial.sh [--fresh] [PACKAGE.deb]   (default: build/package/dorvane_*.deb)
 set -euo pipefail
@@ -53,6 +54,18 @@ in_root apt-get install -y -qq --no-install-recommends xdg-utils libfile-mimeinf
 as_user 'cd ~ && sha256sum a.txt > a.txt.sha256 && t=$(xdg-mime query filetype a.txt.sha256) &&
   echo "a.txt.sha256: $t, default: $(xdg-mime query default "$t")"'
 in_root apt-get purge -y -qq xdg-utils libfile-mimeinfo-perl >/dev/null
+
+step "Verify checksums: the desktop file's action and the file managers' actions"
+# Each Exec line is run as its launcher would, with %F replaced by two check
+# files: one that matches and one for a file changed since it was written.
+as_user 'cd ~ && printf changed > b.txt && sha256sum b.txt > b.txt.sha256 && printf Changed > b.txt'
+for file in "$root"/usr/share/applications/*Dorvane.desktop "$root"/usr/share/kio/servicemenus/*verify*.desktop \
+            "$root"/usr/share/nemo/actions/*verify*.nemo_action; do
+  exec_line=$(awk '/^\[(Desktop Action verify|Nemo Action)\]/{a=1} a&&/^Exec=/{sub(/^Exec=/,""); print; exit}' "$file")
+  echo "${file#"$root"}: $exec_line"
+  as_user "cd ~ && QT_QPA_PLATFORM=offscreen DORVANE_REPORT_FINISHED=1 DORVANE_CLOSE_AFTER_MS=3000 \
+    ${exec_line% %F} ~/a.txt.sha256 ~/b.txt.sha256 2>/dev/null | grep '^verified'"
+done
 
 step "apt-get remove dorvane"
 in_root dpkg -L dorvane >"$root/tmp/dorvane.files"

@@ -12,6 +12,7 @@
 #include <QTableView>
 #include <QToolButton>
 #include <algorithm>
+#include <cstdio>
 
 #include "core/messages.h"
 #include "core/settings.h"
@@ -188,6 +189,12 @@ void TFormVerify::CheckFinished(bool cancelled) {
     m_model->SetEnded(true);
     ui->BB_Skip->setEnabled(false);
     ui->BB_Cancel->setEnabled(false);
+    // For scripts that drive the program from outside (as the main window does with
+    // DORVANE_REPORT_FINISHED): the summary on standard output when a check ends.
+    if (qEnvironmentVariableIsSet("DORVANE_REPORT_FINISHED") && m_plan) {
+        std::printf("verified %s\n", VerifySummaryText(m_plan->Counts(), m_model->Texts()).c_str());
+        std::fflush(stdout);
+    }
 }
 
 void TFormVerify::ApplyHashCase(bool upperCase) {
