@@ -298,27 +298,41 @@ std::string fileBlock(const THashFile& record, bool upper) {
 
 // The file the output is written to, which a folder walk may come across
 // (dorvane-cli --sum -o tree/SUMS tree): it is not one of the files to hash.
+// That is the temporary file being written and, until it is replaced, the
+// target an earlier run wrote.
 class OutputFile {
 public:
     explicit OutputFile(const TSafeFile* file) {
         if (!file)
             return;
-        const std::string path = file->WrittenPath();
-        m_name = path.substr(path.rfind('/') + 1);
-        m_known = ::stat(path.c_str(), &m_stat) == 0;
+        add(file->WrittenPath());
+        add(file->Target());
     }
     bool isIt(const std::string& path) const {
-        if (!m_known || path.size() < m_name.size() ||
-            path.compare(path.size() - m_name.size(), m_name.size(), m_name) != 0)
-            return false;
-        struct stat st {};
-        return ::stat(path.c_str(), &st) == 0 && st.st_dev == m_stat.st_dev && st.st_ino == m_stat.st_ino;
+        for (const Known& k : m_known) {
+            if (path.size() < k.Name.size() ||
+                path.compare(path.size() - k.Name.size(), k.Name.size(), k.Name) != 0)
+                continue;
+            struct stat st {};
+            if (::stat(path.c_str(), &st) == 0 && st.st_dev == k.Stat.st_dev && st.st_ino == k.Stat.st_ino)
+                return true;
+        }
+        return false;
     }
 
 private:
-    std::string m_name;
-    struct stat m_stat {};
-    bool m_known = false;
+    struct Known {
+        std::string Name;
+        struct stat Stat {};
+    };
+    void add(const std::string& path) {
+        Known k;
+        k.Name = path.substr(path.rfind('/') + 1);
+        if (::stat(path.c_str(), &k.Stat) == 0)
+            m_known.push_back(std::move(k));
+    }
+
+    std::vector<Known> m_known;
 };
 
 // Writes the results as files end, so that nothing but the table needs the

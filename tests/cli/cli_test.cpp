@@ -369,6 +369,12 @@ TEST_F(CliTest, NamesWithLineBreaksOrNotInUtf8) {
         std::system(("cd " + ShellQuote(tree) + " && md5sum -c --quiet sums.md5 >/dev/null 2>&1").c_str());
     EXPECT_TRUE(WIFEXITED(check) && WEXITSTATUS(check) == 0) << "md5sum -c refused the sum file";
 
+    // Made again over the first one, it does not list the file it replaces either.
+    r = Run({"-a", "MD5", "--sum", "-o", "sums.md5", "."}, "", tree);
+    ASSERT_EQ(r.status, 0) << r.err;
+    EXPECT_EQ(Lines(ReadFileBytes(sums), "\r\n").size(), lines.size());
+    EXPECT_EQ(ReadFileBytes(sums).find("sums.md5"), std::string::npos);
+
     // SFV has no escape: a name with a line break cannot be listed, which is an error.
     r = Run({"-a", "MD5", "--sfv", broken, latin1}, "", tree);
     EXPECT_EQ(r.status, 1);
