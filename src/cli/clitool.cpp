@@ -336,12 +336,12 @@ private:
 };
 
 // Writes the results as files end, so that nothing but the table needs the
-// whole log: a block per finished file, or an SFV or sum line per file
-// finished (the header first, each line once the worker has moved past its
-// file, in the order the files were begun). Files are named by their paths as
-// given, as checksum tools name them, so that a sum file made for a tree can
-// be checked from where it was made. A file that could not be hashed gets no
-// line: a line without a digest could never be checked.
+// whole log: a block or an SFV or sum line (after the header) per finished
+// file; with one worker, files finish in the order they were begun. Files are
+// named by their paths as given, as checksum tools name them, so that a sum
+// file made for a tree can be checked from where it was made. A file that
+// could not be hashed gets no line: a line without a digest could never be
+// checked.
 class ResultWriter {
 public:
     ResultWriter(const Options& o, std::ostream& out, int& status)
@@ -356,16 +356,14 @@ public:
     }
 
     void fileStarted(const THashFilePtr& record) {
-        fileEnded();
         if (m_options.Mode == OutputMode::TSV)
             m_log.Add(record);
-        else if (m_options.Mode != OutputMode::Blocks)
-            m_current = record;
-        m_currentFinished = false;
     }
     void fileFinished(const THashFile& record) {
-        if (m_current.get() == &record)
-            m_currentFinished = true;
+        if (m_options.Mode == OutputMode::SFV || m_options.Mode == OutputMode::SUM) {
+            sumLine(record);
+            return;
+        }
         if (m_options.Mode != OutputMode::Blocks)
             return;
         if (!m_firstBlock)
@@ -373,26 +371,7 @@ public:
         m_out << fileBlock(record, m_options.Upper);
         m_firstBlock = false;
     }
-    /// The worker is done with the file begun last (it began another one or went idle).
-    void fileEnded() {
-        if (!m_current)
-            return;
-        if (m_currentFinished) {
-            bool altered = false;
-            const std::string text = m_writer.FileLine(*m_current, &altered);
-            if (altered) {
-                // An SFV line has no escape for a line break: the file cannot be listed.
-                std::cerr << "Cannot write " << text.substr(0, text.rfind(' '))
-                          << " to an SFV file: its name holds a line break\n";
-                m_status = 1;
-            } else {
-                line(text);
-            }
-        }
-        m_current.reset();
-    }
     void finish() {
-        fileEnded();
         if (m_options.Mode == OutputMode::TSV) {
             std::vector<std::string> header;
             std::vector<std::vector<std::string>> rows;
@@ -404,6 +383,18 @@ public:
     }
 
 private:
+    void sumLine(const THashFile& record) {
+        bool altered = false;
+        const std::string text = m_writer.FileLine(record, &altered);
+        if (altered) {
+            // An SFV line has no escape for a line break: the file cannot be listed.
+            std::cerr << "Cannot write " << text.substr(0, text.rfind(' '))
+                      << " to an SFV file: its name holds a line break\n";
+            m_status = 1;
+        } else {
+            line(text);
+        }
+    }
     void line(const std::string& text) {
         m_out.write(text.data(), static_cast<std::streamsize>(text.size()));
         m_out.write("\r\n", 2);
@@ -413,8 +404,6 @@ private:
     std::ostream& m_out;
     int& m_status;
     TVerificationWriter m_writer;
-    THashFilePtr m_current;
-    bool m_currentFinished = false;
     THashFileList m_log; // the table only
     bool m_firstBlock = true;
     int m_altered = 0;
@@ -499,7 +488,6 @@ int run(const Options& o) {
                 progress.fileStarted(worker.TotalBytes());
                 break;
             case heIdle:
-                results.fileEnded();
                 idle = true;
                 tellReports(started);
                 break;
