@@ -20,8 +20,8 @@ mirror=$(sed -n 's/^URIs: *\(http[^ ]*\/debian\)\/\?$/\1/p' /etc/apt/sources.lis
 mirror=${mirror:-http://deb.debian.org/debian}
 
 if [ $fresh -eq 1 ]; then rm -rf --one-file-system "$root"; fi
+scripts/install-deps.sh --package
 if [ ! -x "$root/usr/bin/apt-get" ]; then
-  command -v debootstrap >/dev/null || apt-get install -y -qq debootstrap
   debootstrap --variant=minbase bookworm "$root" "$mirror"
 fi
 mount -t proc proc "$root/proc"

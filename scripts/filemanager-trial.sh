@@ -16,6 +16,7 @@ deb=${1:-$(ls build/package/dorvane_*.deb 2>/dev/null | tail -n 1)}
 [ -f "$deb" ] || { echo "no package; run scripts/package.sh first" >&2; exit 2; }
 root=$PWD/build/deb12root
 [ -x "$root/usr/bin/apt-get" ] || { echo "no Debian root; run scripts/deb-trial.sh first" >&2; exit 2; }
+scripts/install-deps.sh --gui-tools
 out=$PWD/build/filemanager-trial
 mkdir -p "$out"
 

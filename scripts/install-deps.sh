@@ -6,8 +6,8 @@
 #   (no option)  what scripts/run.sh and scripts/test.sh need
 #   --bench      also the peer tools and the X server the benchmarks drive
 #   --fuzz       also clang and its fuzzer runtime (tests/fuzz/run.sh)
-#   --gui-tools  also an X server and the tools for screenshots and manual runs
-#   --package    also what scripts/package.sh needs to make the .deb
+#   --gui-tools  also an X server and the tools for screenshots, icons and manual runs
+#   --package    also what scripts/package.sh and the package trials need
 #   --list       print the chosen packages instead of installing them
 set -euo pipefail
 
@@ -29,10 +29,12 @@ list=0
 for arg in "$@"; do
   case "$arg" in
     # bench/window_many_files.py is a Python 3 script (standard library only).
-    --bench) packages+=(rhash hyperfine time bc python3 "${x_tools[@]}") ;;
+    # digests_bench loads libdeflate at run time to compare its CRC32.
+    --bench) packages+=(rhash libdeflate0 time bc python3 "${x_tools[@]}") ;;
     --fuzz) packages+=(clang libclang-rt-14-dev) ;;
-    --gui-tools) packages+=("${x_tools[@]}" imagemagick) ;;
-    --package) packages+=(dpkg-dev) ;;
+    # dist/icons/render.sh draws the PNG icons with rsvg-convert.
+    --gui-tools) packages+=("${x_tools[@]}" imagemagick librsvg2-bin) ;;
+    --package) packages+=(dpkg-dev debootstrap) ;;
     --list) list=1 ;;
     *) echo "install-deps.sh: unknown option $arg" >&2; exit 2 ;;
   esac
