@@ -53,9 +53,14 @@ measure=$(mktemp)
 trap 'rm -f "$measure"' EXIT
 timed() {
   find "$tree" -type f -print0 | xargs -0 cat >/dev/null
-  /usr/bin/time -o "$measure" -f '%e %M %U %S' "$@" >/dev/null 2>&1 || true
-  tail -n 1 "$measure"
+  # A run that failed would time nothing worth comparing: stop instead.
+  if ! /usr/bin/time -o "$measure" -f '%e %M %U %S' "$@" >/dev/null 2>&1; then
+    echo "many_files.sh: failed: $*" >&2
+    exit 1
+  fi
 }
+# Reads the figures of the last timed run into the variables named.
+figures() { read -r "$@" < <(tail -n 1 "$measure"); }
 
 ours=("$cli" "${ours_args[@]}" "$tree")
 theirs=(rhash "${theirs_args[@]}" "$tree")
@@ -66,9 +71,9 @@ ours_s=() theirs_s=() ours_kb=() theirs_kb=() ours_cpu=() theirs_cpu=() ratios=(
 for ((i = 1; i <= runs; i++)); do
   # Alternate which tool goes first, so neither always runs on a warmer machine.
   if ((i % 2)); then
-    read -r o ok ou os <<<"$(timed "${ours[@]}")"; read -r t tk tu ts <<<"$(timed "${theirs[@]}")"
+    timed "${ours[@]}"; figures o ok ou os; timed "${theirs[@]}"; figures t tk tu ts
   else
-    read -r t tk tu ts <<<"$(timed "${theirs[@]}")"; read -r o ok ou os <<<"$(timed "${ours[@]}")"
+    timed "${theirs[@]}"; figures t tk tu ts; timed "${ours[@]}"; figures o ok ou os
   fi
   ratio=$(echo "$o / $t" | bc -l)
   oc=$(echo "$ou + $os" | bc -l) tc=$(echo "$tu + $ts" | bc -l)

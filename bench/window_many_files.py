@@ -79,18 +79,28 @@ def warm(path):
 # ---------------------------------------------------------------- X server
 
 class Xvfb:
-    def __init__(self, display=":97", screen="1280x900x24"):
+    """An X server of our own, on the first display number from 97 on that nobody holds."""
+
+    def __init__(self, screen="1280x900x24"):
+        number = 97
+        while os.path.exists(f"/tmp/.X{number}-lock"):
+            number += 1
+        display = f":{number}"
         self.display = display
         self.proc = subprocess.Popen(["Xvfb", display, "-screen", "0", screen, "-nolisten", "tcp"],
                                      stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
         self.env = dict(os.environ, DISPLAY=display)
         self.env.pop("QT_QPA_PLATFORM", None)
         for _ in range(100):
+            # A server that exited (the display was taken after all) must not be
+            # mistaken for ours answering.
+            if self.proc.poll() is not None:
+                break
             if subprocess.run(["xdotool", "getmouselocation"], env=self.env, stdout=subprocess.DEVNULL,
                               stderr=subprocess.DEVNULL).returncode == 0:
                 return
             time.sleep(0.05)
-        raise RuntimeError("Xvfb did not start")
+        raise RuntimeError(f"Xvfb did not start on {display}")
 
     def run(self, *args, **kwargs):
         return subprocess.run(list(args), env=self.env, **kwargs)
