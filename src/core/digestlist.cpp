@@ -135,8 +135,12 @@ void TDigestAlgorithmList::ReplaceItem(std::unique_ptr<TDigestAlgorithm> algorit
 }
 
 void TDigestAlgorithmList::Init(THashTypes types) {
-    m_active = types;
-    partition();
+    // The shares depend on the types alone: the same types as last time (the
+    // usual case, file after file) keep the shares found then.
+    if (types.mask() != m_active.mask()) {
+        m_active = types;
+        partition();
+    }
     for (int t = htFirst; t <= htLast; ++t)
         if (m_active.contains(static_cast<THashType>(t)))
             m_items[t]->Init();
