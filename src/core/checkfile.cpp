@@ -496,12 +496,17 @@ void TCheckPlan::Add(TCheckFile file) {
     m_checkFiles.push_back(std::move(file.FileName));
     m_checkFileBegins.push_back(m_entries.size());
     m_counts.BadLines += static_cast<int>(file.BadLines.size());
-    // Lists of many lines are made to measure, not to the next power of two.
-    const size_t lines = m_entries.size() + file.Entries.size();
-    m_entries.reserve(lines);
-    m_status.reserve(lines);
-    m_items.reserve(m_items.size() + file.Entries.size());
-    m_itemOfPath->reserve(m_items.size() + file.Entries.size());
+    // The lists of the first check file (usually the only one, and the one of
+    // many lines) are made to measure, not to the next power of two; later
+    // files grow them as usual, so that many small check files cost no more
+    // than one large one.
+    const bool first = m_entries.empty();
+    if (first) {
+        m_entries.reserve(file.Entries.size());
+        m_status.reserve(file.Entries.size());
+        m_items.reserve(file.Entries.size());
+        m_itemOfPath->reserve(file.Entries.size());
+    }
     for (TCheckEntry& entry : file.Entries) {
         const size_t index = m_entries.size();
         std::string path = normalPath(entry.Path);
@@ -517,7 +522,8 @@ void TCheckPlan::Add(TCheckFile file) {
         m_status.push_back(csWaiting);
         ++m_counts.Waiting;
     }
-    m_items.shrink_to_fit();
+    if (first)
+        m_items.shrink_to_fit(); // fewer items than lines when files have several
 }
 
 size_t TCheckPlan::CheckFileOf(size_t entry) const {
