@@ -17,9 +17,10 @@ void TCheckRun::Queue(TFileQueue& queue, size_t ahead) {
 
 bool TCheckRun::Cancel() {
     m_cancelled = true;
+    // The names taken back are the last ones queued: the queue is first in, first out.
     if (m_queue)
-        m_queue->RemoveOwnedBy(this);
-    return m_current != TCheckPlan::npos;
+        m_queued -= m_queue->RemoveOwnedBy(m_owner);
+    return InFlight();
 }
 
 bool TCheckRun::Idle() {
@@ -39,23 +40,26 @@ void TCheckRun::feed() {
     while (m_queue && !m_cancelled && m_queued < items.size() &&
            (m_ahead == 0 || m_queued < m_settled + m_ahead)) {
         const TCheckItem& item = items[m_queued++];
-        m_queue->Push(TQueuedFile{item.Path, item.Types, TFileSource::Path, this});
+        m_queue->Push(TQueuedFile{item.Path, item.Types, TFileSource::Path, m_owner});
     }
 }
 
 bool TCheckRun::Handle(const THashingNotice& notice) {
-    switch (notice.Kind) {
-    case heFileStarted:
+    if (notice.Kind == heFileStarted) {
         // A file begun ends the one before, whatever became of it.
         m_current = TCheckPlan::npos;
         m_record = nullptr;
-        if (m_next < m_plan.Items().size() && notice.File &&
-            notice.File->FileName() == m_plan.Items()[m_next].Path) {
-            m_current = m_next++;
-            m_record = notice.File.get();
-            return true;
-        }
+    }
+    if (notice.Owner != m_owner)
         return false;
+    switch (notice.Kind) {
+    case heFileStarted:
+        // The worker takes the run's names in the order they were queued.
+        if (m_next >= m_plan.Items().size() || !notice.File)
+            return false;
+        m_current = m_next++;
+        m_record = notice.File.get();
+        return true;
     case heFileInfo:
     case heProgress:
         return m_current != TCheckPlan::npos;

@@ -14,12 +14,17 @@ extern const TMessageText sCheckFileSkipped; // "The file was skipped"
 
 /// Reads the files of a TCheckPlan through the worker, the same one that hashes files for the
 /// window and the command line: each item is queued once, for the hash types its lines need, and
-/// the worker's notices about it settle the outcome of its lines. The worker takes the names in
-/// the order queued, one at a time; the notices of a file that is none of the run's (queued by
-/// someone else meanwhile) are left to the caller. Used on the thread that receives the notices.
+/// the worker's notices about it settle the outcome of its lines. The names are queued under the
+/// run's own Owner, which the worker's notices about them carry; the worker takes the names in
+/// the order queued, one at a time, and the notices of files that are none of the run's are left
+/// to the caller. Used on the thread that receives the notices.
 class TCheckRun {
 public:
-    explicit TCheckRun(TCheckPlan& plan) : m_plan(plan) {}
+    explicit TCheckRun(TCheckPlan& plan) : m_plan(plan), m_owner(NewQueueOwner()) {}
+
+    /// The owner the run's names are queued under; the notices about its files carry it, also
+    /// those that come after the run has ended.
+    TQueueOwner Owner() const { return m_owner; }
 
     /// Puts the plan's items on the queue in the plan's order: all of them, or with ahead, that
     /// many more than are settled, and the next ones as items settle (in Handle), so that the
@@ -33,9 +38,12 @@ public:
     bool Handle(const THashingNotice& notice);
 
     /// Takes back the run's items the worker has not come to and queues no more; the lines of
-    /// those stay waiting. Returns true when the worker is reading one of the run's files now
-    /// (as far as the notices taken tell), which the caller may stop with the worker's Skip.
+    /// those stay waiting. Returns InFlight(): the worker took some of the run's files whose
+    /// notices have not all come yet; they settle as they come (the one being read may be
+    /// stopped with the worker's SkipOwnedBy(Owner())).
     bool Cancel();
+    /// Some of the run's files were taken by the worker and are not settled yet.
+    bool InFlight() const { return m_settled < m_queued; }
     /// The worker went idle. When the queue was cleared since the run was queued (a Cancel of
     /// all files), the items not settled will never be: the run counts as cancelled. Returns
     /// Cancelled().
@@ -56,9 +64,10 @@ private:
     void feed();
 
     TCheckPlan& m_plan;
+    const TQueueOwner m_owner;
     TFileQueue* m_queue = nullptr;
     size_t m_ahead = 0;                  // 0: no bound
-    size_t m_queued = 0;                 // items put on the queue
+    size_t m_queued = 0;                 // items put on the queue and not taken back
     size_t m_next = 0;                   // the item the worker comes to next
     size_t m_current = TCheckPlan::npos; // the item being read
     const THashFile* m_record = nullptr; // the record the worker fills for it

@@ -66,7 +66,12 @@ uint64_t TFileQueue::Clears() const {
     return m_clears;
 }
 
-size_t TFileQueue::RemoveOwnedBy(const void* owner) {
+TQueueOwner NewQueueOwner() {
+    static std::atomic<TQueueOwner> last{0};
+    return ++last;
+}
+
+size_t TFileQueue::RemoveOwnedBy(TQueueOwner owner) {
     std::lock_guard lock(m_lock);
     const size_t before = m_names.size();
     std::erase_if(m_names, [owner](const TQueuedFile& file) { return file.Owner == owner; });
@@ -186,25 +191,43 @@ void THashingThread::Execute() {
         m_queue->WaitForWork(std::chrono::milliseconds(200));
         while (!Terminated() && m_queue->Pop(file)) {
             m_fileTypes = file.Types;
-            SetBusy(true, file.Name);
+            SetBusy(true, file.Name, file.Owner);
             ProcessFile(file);
         }
         if (!Terminated())
-            SetBusy(false, std::string());
+            SetBusy(false, std::string(), 0);
     }
 }
 
-void THashingThread::SetBusy(bool busy, const std::string& name) {
+void THashingThread::SetBusy(bool busy, const std::string& name, TQueueOwner owner) {
     if (busy != m_busy.load()) {
         m_busy.store(busy);
         Notify(busy ? heBusy : heIdle, 0);
     }
+    bool skipped;
+    TQueueOwner previousOwner;
+    {
+        std::lock_guard lock(m_ownerLock);
+        skipped = m_skipRequested.exchange(false);
+        previousOwner = m_fileOwner.exchange(owner);
+    }
     // A request that stopped no file (made while idle, or after the file had
     // finished) is dropped: reporting a finished file as cancelled would be wrong.
-    if (m_skipRequested.exchange(false) && m_stoppedBySkip)
-        NotifyText(heFileCancelled, m_currentFile);
+    if (skipped && m_stoppedBySkip) {
+        THashingNotice notice;
+        notice.Kind = heFileCancelled;
+        notice.Text = m_currentFile;
+        notice.Owner = previousOwner;
+        Post(std::move(notice));
+    }
     m_stoppedBySkip = false;
     m_currentFile = busy ? name : std::string();
+}
+
+void THashingThread::SkipOwnedBy(TQueueOwner owner) {
+    std::lock_guard lock(m_ownerLock);
+    if (m_fileOwner.load() == owner)
+        m_skipRequested.store(true);
 }
 
 void THashingThread::ProcessFile(const TQueuedFile& file) {
@@ -360,6 +383,11 @@ void THashingThread::NotifyFile(THashingEvent kind, const THashFilePtr& file) {
 }
 
 void THashingThread::Post(THashingNotice notice) {
+    // Every notice but these is about the name being read; a cancelled file
+    // comes with its owner, as it is told when the next name is taken.
+    if (notice.Kind != heBusy && notice.Kind != heIdle && notice.Kind != heThreadStarted &&
+        notice.Kind != heFileCancelled)
+        notice.Owner = m_fileOwner.load();
     std::lock_guard lock(m_sinkLock);
     if (m_sink)
         m_sink->Post(std::move(notice));

@@ -29,13 +29,19 @@ enum class TFileSource : uint8_t {
     StandardInput, ///< the process's standard input, queued under the name "-"
 };
 
+/// Who queued a name: 0 for the window or the command line, else a number
+/// that a check run takes for itself (NewQueueOwner), never used twice.
+using TQueueOwner = uint64_t;
+TQueueOwner NewQueueOwner();
+
 /// One queued name and how to hash it.
 struct TQueuedFile {
     std::string Name;
     std::optional<THashTypes> Types; ///< computed for this file alone; none: the worker's HashTypes
     TFileSource Source = TFileSource::Path;
-    /// Who queued it, so that it can take back what the worker has not come to (RemoveOwnedBy).
-    const void* Owner = nullptr;
+    /// Who queued it, so that it can take back what the worker has not come to (RemoveOwnedBy)
+    /// and tell the worker's notices about it from those about other files.
+    TQueueOwner Owner = 0;
 };
 
 /// Locked first-in first-out list of file names. A name may carry the hash types
@@ -45,7 +51,7 @@ class TFileQueue {
 public:
     void Clear();
     /// Removes the waiting names queued with this owner; returns how many.
-    size_t RemoveOwnedBy(const void* owner);
+    size_t RemoveOwnedBy(TQueueOwner owner);
     /// How often Clear has emptied the queue: whoever queued names can tell they were dropped.
     uint64_t Clears() const;
     int Count() const;
@@ -87,12 +93,14 @@ enum THashingEvent : int {
 
 /// One notice. Number carries heProgress's percent; Text the error text
 /// (heError) or the cancelled file's name (heFileCancelled); File the record
-/// of heFileStarted, heFileInfo and heFileFinished.
+/// of heFileStarted, heFileInfo and heFileFinished; Owner the owner of the
+/// queued name the notice is about (0 for heBusy, heIdle and heThreadStarted).
 struct THashingNotice {
     THashingEvent Kind = heThreadStarted;
     int Number = 0;
     std::string Text;
     THashFilePtr File;
+    TQueueOwner Owner = 0;
 };
 
 /// Receives the worker's notices. Post is called on the worker's thread and
@@ -126,6 +134,8 @@ public:
     void SetHashTypes(THashTypes types) { HashTypes.store(types.mask()); }
 
     void Skip() { m_skipRequested.store(true); }
+    /// Skip, when the file being read was queued by owner (never the next one instead).
+    void SkipOwnedBy(TQueueOwner owner);
     bool SkipRequested() const { return m_skipRequested.load(); }
     bool Busy() const { return m_busy.load(); }
     int64_t TotalBytes() const { return m_totalBytes.load(); }
@@ -139,7 +149,7 @@ public:
 
 private:
     void Execute();
-    void SetBusy(bool busy, const std::string& name);
+    void SetBusy(bool busy, const std::string& name, TQueueOwner owner);
     void ProcessFile(const TQueuedFile& file);
     /// Reads the file to its end through the digests (through input when open already);
     /// returns the size-change message, or empty.
@@ -159,8 +169,10 @@ private:
     std::atomic<int64_t> m_totalBytes{0};
     std::atomic<bool> m_terminated{false};
     std::string m_currentFile;
-    std::optional<THashTypes> m_fileTypes; // pushed with the current file's name
-    bool m_stoppedBySkip = false;          // the current file ended early because of a skip request
+    std::optional<THashTypes> m_fileTypes;   // pushed with the current file's name
+    bool m_stoppedBySkip = false;            // the current file ended early because of a skip request
+    std::atomic<TQueueOwner> m_fileOwner{0}; // the owner of the name being read
+    std::mutex m_ownerLock;                  // SkipOwnedBy against the change of name
     std::thread m_thread;
 };
 

@@ -106,9 +106,13 @@ void TApplicationController::ConnectForms() {
             });
 
     // Checks of checksum files, read by the same worker: its notices about
-    // their files go to the check, not to the log.
-    main->SetNoticeFilter(
-        [this](const THashingNotice& notice) { return m_verifySession->HandleNotice(notice); });
+    // their files (queued under an owner of their own) go to the check, never
+    // to the log, also those that come after a check was cancelled. A warning
+    // that follows a file's digests is shown with the other messages.
+    main->SetNoticeFilter([this](const THashingNotice& notice) {
+        const bool taken = m_verifySession->HandleNotice(notice);
+        return taken || (notice.Owner != 0 && notice.Kind != heError);
+    });
     connect(main, &TFormMain::VerifyRequested, this, [this] {
         BringToFront(m_verify);
         m_verify->OpenCheckFiles();

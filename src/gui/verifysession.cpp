@@ -32,6 +32,8 @@ TVerifySession::TVerifySession(TFormVerify& window, THashingThread& worker, TFil
 TVerifySession::~TVerifySession() {
     if (m_run)
         m_run->Cancel();
+    // The window shows the plan, which goes with the session.
+    m_window.BeginCheck(nullptr);
 }
 
 void TVerifySession::Start(const std::vector<std::string>& checkFiles) {
@@ -71,17 +73,21 @@ void TVerifySession::begin(const std::vector<std::string>& checkFiles) {
     m_run->Queue(m_queue);
 }
 
+// The notices taken may be well behind the worker: only the worker knows
+// whether the file it reads is one of the check's.
 void TVerifySession::Skip() {
-    if (m_run && m_run->CurrentItem() != TCheckPlan::npos)
-        m_worker.Skip();
+    if (m_run)
+        m_worker.SkipOwnedBy(m_run->Owner());
 }
 
 void TVerifySession::Cancel() {
     m_waiting.clear();
     if (!m_run)
         return;
+    // Files the worker took already still settle as their notices come (the
+    // one being read, as skipped); the check ends with the last of them.
     if (m_run->Cancel())
-        m_worker.Skip(); // its notices still come, and settle the line as skipped
+        m_worker.SkipOwnedBy(m_run->Owner());
     else
         finish(true);
 }
@@ -103,7 +109,7 @@ bool TVerifySession::HandleNotice(const THashingNotice& notice) {
         return false;
     if (m_run->Settled() != settled) {
         m_window.ItemChecked(current);
-        if (m_run->Finished() || (m_run->Cancelled() && m_run->CurrentItem() == TCheckPlan::npos))
+        if (m_run->Finished() || (m_run->Cancelled() && !m_run->InFlight()))
             finish(m_run->Cancelled());
     } else if (notice.Kind == heFileStarted) {
         m_window.SetCurrentItem(m_run->CurrentItem());

@@ -4,9 +4,12 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <atomic>
+#include <chrono>
 #include <filesystem>
 #include <functional>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "support/tempdir.h"
@@ -145,6 +148,56 @@ TEST_F(CheckRunTest, CancelAndAClearedQueueEndTheRun) {
     EXPECT_TRUE(cleared.Idle());
     EXPECT_TRUE(cleared.Cancelled());
     EXPECT_FALSE(cleared.Finished());
+}
+
+// Cancelled after the worker has read the run's files but before their notices were taken,
+// the run still settles each of them from its notices, which carry the run's owner (those of
+// a file queued by someone else carry none), and is in flight until the last one.
+TEST_F(CheckRunTest, FilesReadBeforeACancelStillSettleFromTheirOwnedNotices) {
+    constexpr int kFiles = 20;
+    std::string lines;
+    for (int i = 0; i < kFiles; ++i) {
+        lines += kMd5Abc + "  f" + std::to_string(i) + "\n";
+        dir.write("f" + std::to_string(i), "abc");
+    }
+    TCheckPlan plan;
+    plan.Add(ParseCheckFile(lines, dir.file("sums.md5")));
+    const std::string foreign = dir.write("foreign.txt", "abc");
+    queue.Push(foreign);
+    std::atomic<bool> idle{false};
+    notices.Hook = [&](const THashingNotice& notice) {
+        if (notice.Kind == heIdle)
+            idle = true;
+    };
+    TCheckRun run(plan);
+    run.Queue(queue);
+    worker->SetQueue(&queue);
+    worker->SetWindow(&notices);
+    worker->Start();
+    for (int i = 0; i < 1000 && !idle; ++i)
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    ASSERT_TRUE(idle);
+
+    EXPECT_TRUE(run.Cancel()); // every file was taken: nothing to take back, all in flight
+    EXPECT_TRUE(run.InFlight());
+    std::vector<THashingNotice> batch;
+    notices.WaitAndTakeAll(batch, std::chrono::milliseconds(100));
+    bool readingForeign = false;
+    for (const THashingNotice& notice : batch) {
+        if (notice.Kind == heFileStarted)
+            readingForeign = notice.File->FileName() == foreign;
+        const bool handled = run.Handle(notice);
+        if (notice.File) {
+            EXPECT_EQ(notice.Owner, readingForeign ? 0u : run.Owner()) << notice.File->FileName();
+            EXPECT_EQ(handled, !readingForeign) << notice.File->FileName();
+        } else if (readingForeign) {
+            EXPECT_FALSE(handled) << notice.Kind;
+        }
+    }
+    EXPECT_FALSE(run.InFlight());
+    EXPECT_TRUE(run.Cancelled());
+    EXPECT_EQ(run.Settled(), static_cast<size_t>(kFiles));
+    EXPECT_EQ(plan.Counts().OK, kFiles);
 }
 
 } // namespace

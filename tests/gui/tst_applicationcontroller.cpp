@@ -8,6 +8,7 @@
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QTemporaryDir>
+#include <QThread>
 #include <QToolButton>
 #include <QToolTip>
 #include <QtTest>
@@ -174,6 +175,39 @@ private slots:
         QCOMPARE(messages->toPlainText(), folder + "/sums.md5: improperly formatted lines: 4");
         QTRY_COMPARE(m_app->Log().Count(), 1);
         QCOMPARE(QString::fromStdString(m_app->Log().Items(0)->FileName()), folder + "/hashed.txt");
+    }
+
+    // Cancelled while the notices about files the worker has read already are still waiting,
+    // the check settles those and ends with the last of them; none of its files reaches the log.
+    void cancelledCheckKeepsItsFilesOutOfTheLog() {
+        const QString folder = m_dir->filePath("many");
+        QVERIFY(QDir().mkpath(folder));
+        QByteArray sums;
+        for (int i = 0; i < 50; ++i) {
+            QFile file(folder + QString("/f%1").arg(i));
+            QVERIFY(file.open(QIODevice::WriteOnly));
+            file.write("abc");
+            sums += "900150983cd24fb0d6963f7d28e17f72  f" + QByteArray::number(i) + "\n";
+        }
+        QFile check(folder + "/sums.md5");
+        QVERIFY(check.open(QIODevice::WriteOnly));
+        check.write(sums);
+        check.close();
+
+        TVerifySession& session = m_app->VerifySession();
+        session.Start({check.fileName().toStdString()});
+        // The worker reads every file while no notice is taken.
+        THashingThread& worker = m_app->Worker();
+        for (int i = 0; i < 500 && (FileQueue().Count() > 0 || worker.Busy()); ++i)
+            QThread::msleep(10);
+        QCOMPARE(FileQueue().Count(), 0);
+        session.Cancel();
+        QTRY_VERIFY(!session.Running());
+        QTest::qWait(100); // anything still waiting is taken
+        QCOMPARE(m_app->Log().Count(), 0);
+        m_app->FormVerify().FlushRows();
+        QCOMPARE(m_app->FormVerify().Model()->index(49, TVerifyModel::StatusColumn).data().toString(),
+                 QString("OK"));
     }
 
     void popUpHintsAreOff() {
