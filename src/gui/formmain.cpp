@@ -68,6 +68,12 @@ TFormMain::TFormMain(TMainWindowLinks links, QWidget* parent)
 TFormMain::~TFormMain() {
     Languages().OnLanguageSelected = nullptr;
     Languages().OnHowToTranslate = nullptr;
+    // The parts refer to the widgets through ui, which goes at the end of this
+    // destructor, before QObject deletes the children: they go first.
+    delete m_dispatch;
+    delete m_status;
+    delete m_results;
+    delete m_messages;
 }
 
 void TFormMain::BindActions() {
