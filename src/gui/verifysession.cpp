@@ -1,5 +1,6 @@
 #include "verifysession.h"
 
+#include <QtConcurrent/QtConcurrentRun>
 #include <exception>
 #include <string>
 
@@ -23,13 +24,35 @@ std::string lineNumbers(const std::vector<int>& lines) {
     return text;
 }
 
+// Reads the check files into one plan; a check file that cannot be used at
+// all is an error, and the others are still checked. Runs on a pool thread.
+std::shared_ptr<TVerifySession::TChecksRead> readChecks(const std::vector<std::string>& checkFiles) {
+    auto read = std::make_shared<TVerifySession::TChecksRead>();
+    read->Plan = std::make_unique<TCheckPlan>();
+    for (const std::string& name : checkFiles) {
+        try {
+            TCheckFile file = ReadCheckFile(name);
+            if (!file.BadLines.empty())
+                read->Errors.push_back(FormatMessage(
+                    sImproperLines.text(), {CheckFileDisplayName(name), lineNumbers(file.BadLines)}));
+            read->Plan->Add(std::move(file));
+        } catch (const std::exception& e) {
+            read->Errors.push_back(e.what());
+        }
+    }
+    return read;
+}
+
 } // namespace
 
 TVerifySession::TVerifySession(TFormVerify& window, THashingThread& worker, TFileQueue& queue,
                                QObject* parent)
-    : QObject(parent), m_window(window), m_worker(worker), m_queue(queue) {}
+    : QObject(parent), m_window(window), m_worker(worker), m_queue(queue) {
+    connect(&m_reader, &QFutureWatcherBase::finished, this, &TVerifySession::planRead);
+}
 
 TVerifySession::~TVerifySession() {
+    m_reader.waitForFinished();
     if (m_run)
         m_run->Cancel();
     // The window shows the plan, which goes with the session.
@@ -39,31 +62,27 @@ TVerifySession::~TVerifySession() {
 void TVerifySession::Start(const std::vector<std::string>& checkFiles) {
     if (checkFiles.empty())
         return;
-    if (m_run)
+    if (Running())
         m_waiting.push_back(checkFiles);
     else
         begin(checkFiles);
 }
 
 void TVerifySession::begin(const std::vector<std::string>& checkFiles) {
-    auto plan = std::make_unique<TCheckPlan>();
-    std::vector<std::string> errors;
-    for (const std::string& name : checkFiles) {
-        try {
-            TCheckFile file = ReadCheckFile(name);
-            if (!file.BadLines.empty())
-                errors.push_back(FormatMessage(sImproperLines.text(),
-                                               {CheckFileDisplayName(name), lineNumbers(file.BadLines)}));
-            plan->Add(std::move(file));
-        } catch (const std::exception& e) {
-            // A check file that cannot be used at all; the others are still checked.
-            errors.push_back(e.what());
-        }
-    }
-    // The window lets go of the old plan here, so it may go only after.
-    m_window.BeginCheck(plan.get());
-    m_plan = std::move(plan);
-    for (const std::string& error : errors)
+    // A check file of a million lines takes a second or more to read: not on
+    // the window's thread. The window shows the new check from the start.
+    m_window.BeginCheck(nullptr);
+    m_reading = true;
+    m_reader.setFuture(QtConcurrent::run(readChecks, checkFiles));
+}
+
+void TVerifySession::planRead() {
+    m_reading = false;
+    std::shared_ptr<TChecksRead> read = m_reader.result();
+    // The window let go of the old plan when the reading began.
+    m_window.BeginCheck(read->Plan.get());
+    m_plan = std::move(read->Plan);
+    for (const std::string& error : read->Errors)
         m_window.ShowCheckFileError(QString::fromStdString(error));
     if (m_plan->Items().empty()) {
         finish(false);
