@@ -6,12 +6,6 @@
 
 namespace dorvane {
 
-namespace {
-bool validType(int type) {
-    return type >= htFirst && type <= htLast;
-}
-} // namespace
-
 // ---------------------------------------------------------------------------
 // THashList
 
@@ -38,7 +32,7 @@ std::string THashList::GetValue(int type) const {
 void THashList::SetValue(int type, std::string text) {
     // Ordinal 0 and anything outside the ten types has no slot; storing it
     // would break the invariant that a value is present exactly for Types.
-    if (!validType(type))
+    if (!IsHashType(type))
         return;
     m_types.include(static_cast<THashType>(type));
     const uint32_t begin = m_end[type - 1];

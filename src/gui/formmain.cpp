@@ -45,13 +45,6 @@ const TMessageText sHashesOfFilesDontMatch("fmain", "sHashesOfFilesDontMatch",
 const TMessageText sLogFileSaved("fmain", "sLogFileSaved", "Log file saved");
 const TMessageText sFailedToSaveLog("fmain", "sFailedToSaveLog", "Failed to save the log:");
 
-QString qs(const std::string& s) {
-    return QString::fromStdString(s);
-}
-QString qs(const TMessageText& t) {
-    return QString::fromStdString(t.text());
-}
-
 } // namespace
 
 TFormMain::TFormMain(TMainWindowLinks links, QWidget* parent)

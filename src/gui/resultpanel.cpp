@@ -11,15 +11,12 @@
 #include "core/exporttext.h"
 #include "core/settings.h"
 #include "icons.h"
+#include "translator.h"
 #include "ui_formmain.h"
 
 using namespace dorvane;
 
 namespace {
-
-QString qs(const std::string& s) {
-    return QString::fromStdString(s);
-}
 
 // Long texts show their beginning, not the end where the cursor would leave them.
 void showText(QLineEdit* edit, const QString& text) {

@@ -5,8 +5,19 @@
 #include <QHash>
 #include <QString>
 #include <QTranslator>
+#include <string>
+
+#include "core/messages.h"
 
 class QWidget;
+
+/// The core's texts (UTF-8) and message texts, in the language chosen, as QStrings.
+inline QString qs(const std::string& s) {
+    return QString::fromStdString(s);
+}
+inline QString qs(const dorvane::TMessageText& t) {
+    return QString::fromStdString(t.text());
+}
 
 /// Translates the window's own title and every text of its objects: widget
 /// window titles, label/button/check box/radio button/action texts, group box

@@ -14,6 +14,7 @@
 #include "messagespanel.h"
 #include "resultpanel.h"
 #include "statuspanels.h"
+#include "translator.h"
 #include "ui_formmain.h"
 
 using namespace dorvane;
@@ -28,13 +29,6 @@ const TMessageText sErrorOccurred("fmain", "sErrorOccurred", "An error has occur
 const TMessageText sFileNotFound("fmain", "sFileNotFound", "File not found");
 const TMessageText sFolderNotRead("fmain", "sFolderNotRead", "Unable to read folder");
 const TMessageText sFileCancelled("fmain", "sFileCancelled", "File cancelled");
-
-QString qs(const std::string& s) {
-    return QString::fromStdString(s);
-}
-QString qs(const TMessageText& t) {
-    return QString::fromStdString(t.text());
-}
 
 // While notices arrive in a stream the widgets are repainted at most this
 // often; a batch is taken in slices of at most kSliceSeconds, so that input
