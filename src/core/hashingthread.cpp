@@ -190,7 +190,6 @@ void THashingThread::Execute() {
     while (!Terminated()) {
         m_queue->WaitForWork(std::chrono::milliseconds(200));
         while (!Terminated() && m_queue->Pop(file)) {
-            m_fileTypes = file.Types;
             SetBusy(true, file.Name, file.Owner);
             ProcessFile(file);
         }
@@ -246,7 +245,7 @@ void THashingThread::ProcessFile(const TQueuedFile& file) {
             record->ReadFileInfo();
         }
         NotifyFile(heFileInfo, record);
-        const std::string changed = HashFile(*record, file.Source, std::move(input));
+        const std::string changed = HashFile(*record, file, std::move(input));
         if (!Terminated() && !SkipRequested()) {
             THashList hashes;
             m_digests.GetResults(hashes);
@@ -264,7 +263,8 @@ void THashingThread::ProcessFile(const TQueuedFile& file) {
     }
 }
 
-std::string THashingThread::HashFile(THashFile& record, TFileSource source, TFileDescriptor input) {
+std::string THashingThread::HashFile(THashFile& record, const TQueuedFile& queued, TFileDescriptor input) {
+    const TFileSource source = queued.Source;
     const std::string& path = record.FileName();
     // What the path leads to was looked up a moment ago for the file information.
     const TFileInfo info = record.FileInfo();
@@ -290,7 +290,7 @@ std::string THashingThread::HashFile(THashFile& record, TFileSource source, TFil
         ::posix_fadvise(file.Get(), 0, 0, POSIX_FADV_SEQUENTIAL);
 
     Notify(heProgress, 0);
-    m_digests.Init(m_fileTypes ? *m_fileTypes : THashTypes(HashTypes.load()));
+    m_digests.Init(queued.Types ? *queued.Types : THashTypes(HashTypes.load()));
     if (!m_buffer)
         m_buffer = std::make_unique_for_overwrite<uint8_t[]>(BufferSize);
     uint8_t* const buffer = m_buffer.get();

@@ -153,7 +153,7 @@ private:
     void ProcessFile(const TQueuedFile& file);
     /// Reads the file to its end through the digests (through input when open already);
     /// returns the size-change message, or empty.
-    std::string HashFile(THashFile& record, TFileSource source, TFileDescriptor input);
+    std::string HashFile(THashFile& record, const TQueuedFile& queued, TFileDescriptor input);
     void Notify(THashingEvent kind, int number);
     void NotifyText(THashingEvent kind, std::string text);
     void NotifyFile(THashingEvent kind, const THashFilePtr& file);
@@ -169,7 +169,6 @@ private:
     std::atomic<int64_t> m_totalBytes{0};
     std::atomic<bool> m_terminated{false};
     std::string m_currentFile;
-    std::optional<THashTypes> m_fileTypes;   // pushed with the current file's name
     bool m_stoppedBySkip = false;            // the current file ended early because of a skip request
     std::atomic<TQueueOwner> m_fileOwner{0}; // the owner of the name being read
     std::mutex m_ownerLock;                  // SkipOwnedBy against the change of name
