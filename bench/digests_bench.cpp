@@ -34,7 +34,7 @@
 #include <rhash.h>
 #include <zlib.h>
 
-#include "core/digests.h"
+#include "core/engine/digests.h"
 
 using namespace dorvane;
 

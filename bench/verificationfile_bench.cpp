@@ -9,8 +9,8 @@
 #include <unistd.h>
 #include <vector>
 
-#include "core/functions.h"
-#include "core/verificationfile.h"
+#include "core/base/functions.h"
+#include "core/check/verificationfile.h"
 
 using namespace dorvane;
 

@@ -13,11 +13,11 @@
 #include <memory>
 #include <string>
 
-#include "core/checkfile.h"
-#include "core/hashrecords.h"
-#include "core/settings.h"
-#include "formverify.h"
-#include "verifymodel.h"
+#include "core/check/checkfile.h"
+#include "core/engine/hashrecords.h"
+#include "core/settings/settings.h"
+#include "gui/verify/formverify.h"
+#include "gui/verify/verifymodel.h"
 
 using namespace dorvane;
 

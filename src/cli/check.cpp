@@ -7,10 +7,10 @@
 #include <system_error>
 
 #include "cli/noticepump.h"
-#include "core/checkfile.h"
-#include "core/checkrun.h"
-#include "core/hashingthread.h"
-#include "core/noticequeue.h"
+#include "core/check/checkfile.h"
+#include "core/check/checkrun.h"
+#include "core/engine/hashingthread.h"
+#include "core/engine/noticequeue.h"
 
 namespace dorvane::cli {
 

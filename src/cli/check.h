@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "core/digests.h"
+#include "core/engine/digests.h"
 
 namespace dorvane::cli {
 

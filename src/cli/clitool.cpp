@@ -21,16 +21,16 @@
 
 #include "cli/check.h"
 #include "cli/noticepump.h"
-#include "core/digests.h"
-#include "core/exporttext.h"
-#include "core/functions.h"
-#include "core/hashingthread.h"
-#include "core/hashrecords.h"
-#include "core/noticequeue.h"
-#include "core/pathintake.h"
-#include "core/safefile.h"
-#include "core/textutil.h"
-#include "core/verificationfile.h"
+#include "core/base/functions.h"
+#include "core/base/safefile.h"
+#include "core/base/textutil.h"
+#include "core/check/verificationfile.h"
+#include "core/engine/digests.h"
+#include "core/engine/hashingthread.h"
+#include "core/engine/hashrecords.h"
+#include "core/engine/noticequeue.h"
+#include "core/engine/pathintake.h"
+#include "core/view/exporttext.h"
 
 namespace dorvane::cli {
 

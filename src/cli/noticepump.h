@@ -3,7 +3,7 @@
 
 #include <functional>
 
-#include "core/noticequeue.h"
+#include "core/engine/noticequeue.h"
 
 namespace dorvane::cli {
 

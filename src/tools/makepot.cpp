@@ -28,9 +28,9 @@
 #include <string>
 #include <vector>
 
-#include "core/functions.h"
-#include "core/messages.h"
-#include "core/pofile.h"
+#include "core/base/functions.h"
+#include "core/i18n/messages.h"
+#include "core/i18n/pofile.h"
 
 namespace {
 

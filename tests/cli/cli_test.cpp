@@ -7,7 +7,7 @@
 #include <sstream>
 
 #include "cli/clirun.h"
-#include "core/functions.h"
+#include "core/base/functions.h"
 #include "support/tempdir.h"
 
 using dorvane::test::ReadFileBytes;

@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "core/checkfile.h"
+#include "core/check/checkfile.h"
 
 namespace {
 

@@ -1,7 +1,7 @@
 // Catalogue reader on arbitrary bytes: reading, lookups, the format check and
 // the header reader must neither crash, hang nor read out of bounds.
-#include "core/languages.h"
-#include "core/pofile.h"
+#include "core/i18n/languages.h"
+#include "core/i18n/pofile.h"
 
 #include <cstdint>
 #include <cstdio>

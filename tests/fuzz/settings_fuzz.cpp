@@ -6,7 +6,7 @@
 #include <sstream>
 #include <string>
 
-#include "core/settings.h"
+#include "core/settings/settings.h"
 
 namespace {
 

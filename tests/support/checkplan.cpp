@@ -5,8 +5,8 @@
 #include <cstring>
 #include <filesystem>
 
-#include "core/digests.h"
-#include "core/hashrecords.h"
+#include "core/engine/digests.h"
+#include "core/engine/hashrecords.h"
 
 namespace dorvane::test {
 

@@ -6,7 +6,7 @@
 #include <string>
 #include <string_view>
 
-#include "core/checkfile.h"
+#include "core/check/checkfile.h"
 #include "support/tempdir.h"
 
 namespace dorvane::test {

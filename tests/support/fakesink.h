@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "core/hashingthread.h"
+#include "core/engine/hashingthread.h"
 
 namespace dorvane::test {
 

@@ -14,9 +14,9 @@
 #include <string>
 #include <vector>
 
-#include "core/languages.h"
-#include "core/pofile.h"
-#include "core/textutil.h"
+#include "core/base/textutil.h"
+#include "core/i18n/languages.h"
+#include "core/i18n/pofile.h"
 
 using namespace dorvane;
 

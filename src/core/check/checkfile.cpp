@@ -1,0 +1,610 @@
+#include "core/check/checkfile.h"
+
+#include <algorithm>
+#include <cerrno>
+#include <fcntl.h>
+#include <filesystem>
+#include <system_error>
+#include <unistd.h>
+#include <unordered_set>
+
+#include "core/base/filedescriptor.h"
+#include "core/base/textutil.h"
+
+namespace dorvane {
+
+const TMessageText sNoChecksumLines{"ucheckfile", "snochecksumlines",
+                                    "%s: no properly formatted checksum lines found"};
+const TMessageText sStandardInput{"ucheckfile", "sstandardinput", "standard input"};
+const TMessageText sDigestNotComputed{"ucheckfile", "sdigestnotcomputed", "The %s digest was not computed"};
+
+namespace {
+
+// Longer lines are not checksum lines: a name is at most a few thousand bytes, even escaped.
+// The limit keeps a large file given by mistake from being held in memory line by line.
+constexpr size_t kMaxLineLength = 65536;
+
+bool isBlank(char c) {
+    return c == ' ' || c == '\t';
+}
+bool isHex(char c) {
+    return (c >= '0' && c <= '9') || (c >= 'a' && c <= 'f') || (c >= 'A' && c <= 'F');
+}
+bool isTagChar(char c) {
+    return (c >= '0' && c <= '9') || (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || c == '-';
+}
+
+bool allHex(std::string_view s) {
+    for (char c : s)
+        if (!isHex(c))
+            return false;
+    return true;
+}
+
+std::string_view trimLeft(std::string_view s) {
+    while (!s.empty() && isBlank(s.front()))
+        s.remove_prefix(1);
+    return s;
+}
+
+// Carriage returns go with the spaces: a CR LF line ends in one.
+std::string_view trimRight(std::string_view s) {
+    while (!s.empty() && (isBlank(s.back()) || s.back() == '\r'))
+        s.remove_suffix(1);
+    return s;
+}
+
+bool isDigestLength(size_t n) {
+    return UntaggedHashType(n, htNone) != htNone;
+}
+
+// The name of a line as a path. In the escaped form backslashes are escapes; otherwise a
+// backslash is the folder separator of the system that wrote the file.
+bool makeName(std::string_view raw, bool escaped, std::string& name) {
+    if (escaped) {
+        if (!UnescapeCheckName(raw, name))
+            return false;
+    } else {
+        name.assign(raw);
+        for (char& c : name)
+            if (c == '\\')
+                c = '/';
+    }
+    return !name.empty() && name.find('\0') == std::string::npos;
+}
+
+enum class TTagged { No, Read, Unreadable };
+
+// "TAG (name) = digest", spaces around the parentheses and "=" optional. A line of that
+// shape is taken as tagged even when the tag is unknown or the digest has the wrong
+// length: it is then unreadable rather than guessed at as some other form.
+TTagged parseTagged(std::string_view s, bool escaped, TCheckEntry& entry) {
+    size_t i = 0;
+    while (i < s.size() && isTagChar(s[i]))
+        ++i;
+    if (i == 0)
+        return TTagged::No;
+    const std::string_view tag = s.substr(0, i);
+    while (i < s.size() && isBlank(s[i]))
+        ++i;
+    if (i >= s.size() || s[i] != '(')
+        return TTagged::No;
+    const size_t open = i;
+    const size_t equals = s.rfind('=');
+    if (equals == std::string_view::npos || equals < open)
+        return TTagged::No;
+    const std::string_view digest = trimLeft(s.substr(equals + 1));
+    const std::string_view head = trimRight(s.substr(0, equals));
+    if (head.size() < open + 2 || head.back() != ')' || digest.empty() || !allHex(digest))
+        return TTagged::No;
+
+    const THashType type = TaggedHashType(tag);
+    if (type == htNone || static_cast<size_t>(HashTypeHexDigits(type)) != digest.size())
+        return TTagged::Unreadable;
+    if (!makeName(head.substr(open + 1, head.size() - open - 2), escaped, entry.Name))
+        return TTagged::Unreadable;
+    entry.Form = clBSD;
+    entry.HashType = type;
+    entry.Digest.assign(digest);
+    return TTagged::Read;
+}
+
+// "digest  name" or "digest *name" (marked), or "digest name" (unmarked), as chosen.
+bool parseGNU(std::string_view s, bool escaped, THashType hint, bool marked, TCheckEntry& entry) {
+    size_t n = 0;
+    while (n < s.size() && isHex(s[n]))
+        ++n;
+    if (!isDigestLength(n) || n >= s.size() || !isBlank(s[n]))
+        return false;
+    std::string_view rest = s.substr(n + 1);
+    const bool hasMark = !rest.empty() && (rest.front() == ' ' || rest.front() == '*');
+    if (hasMark != marked)
+        return false;
+    if (hasMark)
+        rest.remove_prefix(1);
+    if (!makeName(rest, escaped, entry.Name))
+        return false;
+    entry.Form = clGNU;
+    entry.HashType = UntaggedHashType(n, hint);
+    entry.Digest.assign(s.substr(0, n));
+    return true;
+}
+
+// "name digest": the digest is the last word, the name everything before it.
+bool parseSFV(std::string_view s, THashType hint, TCheckEntry& entry) {
+    const size_t gap = s.find_last_of(" \t");
+    if (gap == std::string_view::npos)
+        return false;
+    const std::string_view digest = s.substr(gap + 1);
+    if (!isDigestLength(digest.size()) || !allHex(digest))
+        return false;
+    if (!makeName(trimRight(s.substr(0, gap)), false, entry.Name))
+        return false;
+    entry.Form = clSFV;
+    entry.HashType = UntaggedHashType(digest.size(), hint);
+    entry.Digest.assign(digest);
+    return true;
+}
+
+// One line without its line break, leading and trailing blanks already gone. Where two
+// forms could read a line, the check file's kind decides: an SFV file reads "a b" as
+// the name a, a sum file as the digest a, when both halves look like digests.
+bool parseLine(std::string_view line, THashType hint, TCheckEntry& entry) {
+    const bool escaped = line.front() == '\\';
+    const std::string_view body = escaped ? line.substr(1) : line;
+    switch (parseTagged(body, escaped, entry)) {
+    case TTagged::Read:
+        return true;
+    case TTagged::Unreadable:
+        return false;
+    case TTagged::No:
+        break;
+    }
+    if (hint == htCRC32 && parseSFV(line, hint, entry))
+        return true;
+    if (parseGNU(body, escaped, hint, true, entry))
+        return true;
+    if (hint != htCRC32 && parseSFV(line, hint, entry))
+        return true;
+    return parseGNU(body, escaped, hint, false, entry);
+}
+
+// Cuts the content into lines as it arrives and reads each one.
+class TCheckReader {
+public:
+    explicit TCheckReader(const std::string& checkFileName)
+        : m_hint(CheckFileHashTypeHint(checkFileName)), m_folder(CheckFileFolder(checkFileName)) {
+        m_file.FileName = checkFileName;
+    }
+
+    void Feed(std::string_view chunk) {
+        while (!chunk.empty()) {
+            const size_t lf = chunk.find('\n');
+            const std::string_view piece = chunk.substr(0, lf);
+            if (lf != std::string_view::npos && m_partial.empty() && !m_tooLong) {
+                // The whole line is in this chunk: no copy.
+                endLine(piece.size() > kMaxLineLength ? nullptr : &piece);
+            } else {
+                if (!m_tooLong && m_partial.size() + piece.size() > kMaxLineLength) {
+                    m_tooLong = true;
+                    m_partial.clear();
+                    m_partial.shrink_to_fit();
+                }
+                if (!m_tooLong)
+                    m_partial.append(piece);
+                if (lf == std::string_view::npos)
+                    return;
+                const std::string_view line = m_partial;
+                endLine(m_tooLong ? nullptr : &line);
+            }
+            chunk.remove_prefix(lf + 1);
+        }
+    }
+
+    TCheckFile Finish() {
+        if (!m_partial.empty() || m_tooLong) {
+            const std::string_view line = m_partial;
+            endLine(m_tooLong ? nullptr : &line);
+        }
+        if (m_file.Entries.empty())
+            throw ECheckFileError(
+                FormatMessage(sNoChecksumLines.text(), {CheckFileDisplayName(m_file.FileName)}));
+        return std::move(m_file);
+    }
+
+private:
+    // line is null for a line too long to be read.
+    void endLine(const std::string_view* line) {
+        ++m_line;
+        if (!line)
+            m_file.BadLines.push_back(m_line);
+        else
+            readLine(*line);
+        m_partial.clear();
+        m_tooLong = false;
+    }
+
+    void readLine(std::string_view line) {
+        if (m_line == 1 && line.substr(0, 3) == "\xEF\xBB\xBF")
+            line.remove_prefix(3);
+        line = trimRight(trimLeft(line));
+        // Blank lines and comments, our own header line among them, are no checksum lines.
+        if (line.empty() || line.front() == ';' || line.front() == '#')
+            return;
+        TCheckEntry entry;
+        if (!parseLine(line, m_hint, entry)) {
+            m_file.BadLines.push_back(m_line);
+            return;
+        }
+        entry.Line = m_line;
+        entry.Path = ResolveCheckName(entry.Name, m_folder);
+        m_file.Entries.push_back(std::move(entry));
+    }
+
+    const THashType m_hint;
+    const std::string m_folder;
+    TCheckFile m_file;
+    std::string m_partial;
+    bool m_tooLong = false;
+    int m_line = 0;
+};
+
+TCheckFile readDescriptor(int fd, const std::string& checkFileName) {
+    TCheckReader reader(checkFileName);
+    std::string buffer(65536, '\0');
+    for (;;) {
+        const ssize_t n = ::read(fd, buffer.data(), buffer.size());
+        if (n < 0) {
+            if (errno == EINTR)
+                continue;
+            throw std::system_error(errno, std::generic_category(), CheckFileDisplayName(checkFileName));
+        }
+        if (n == 0)
+            break;
+        reader.Feed(std::string_view(buffer.data(), static_cast<size_t>(n)));
+    }
+    return reader.Finish();
+}
+
+std::string normalPath(std::string_view path) {
+    return std::filesystem::path(path).lexically_normal().string();
+}
+
+} // namespace
+
+THashType CheckFileHashTypeHint(std::string_view checkFileName) {
+    struct TWord {
+        const char* Word;
+        THashType Type;
+    };
+    static constexpr TWord kWords[] = {
+        {"sfv", htCRC32},        {"crc32", htCRC32},
+        {"md2", htMD2},          {"md4", htMD4},
+        {"md5", htMD5},          {"sha1", htSHA1},
+        {"sha256", htSHA256},    {"sha512", htSHA512},
+        {"rmd128", htRIPEMD128}, {"ripemd128", htRIPEMD128},
+        {"rmd160", htRIPEMD160}, {"ripemd160", htRIPEMD160},
+        {"ed2k", htED2K},
+    };
+    // "sha256", "sha256sum" and "sha256sums" all name SHA256.
+    const auto lookUp = [](std::string_view word) {
+        for (std::string_view suffix : {"sums", "sum"}) {
+            if (word.size() > suffix.size() && word.substr(word.size() - suffix.size()) == suffix) {
+                word.remove_suffix(suffix.size());
+                break;
+            }
+        }
+        for (const TWord& w : kWords)
+            if (word == w.Word)
+                return w.Type;
+        return htNone;
+    };
+    const size_t slash = checkFileName.rfind('/');
+    const std::string name =
+        AsciiLower(slash == std::string_view::npos ? checkFileName : checkFileName.substr(slash + 1));
+    const size_t dot = name.rfind('.');
+    if (dot == std::string::npos)
+        return lookUp(name);
+    // The extension first ("x.md5"), then the name before it ("SHA256SUMS.txt").
+    const THashType byExtension = lookUp(std::string_view(name).substr(dot + 1));
+    return byExtension != htNone ? byExtension : lookUp(std::string_view(name).substr(0, dot));
+}
+
+THashType UntaggedHashType(size_t hexDigits, THashType hint) {
+    if (hint != htNone && static_cast<size_t>(HashTypeHexDigits(hint)) == hexDigits)
+        return hint;
+    // Of the types sharing a length, the one in common use: MD5 for 32 digits (also
+    // MD2, MD4, RipeMD128 and ED2K), SHA1 for 40 (also RipeMD160).
+    switch (hexDigits) {
+    case 8:
+        return htCRC32;
+    case 32:
+        return htMD5;
+    case 40:
+        return htSHA1;
+    case 64:
+        return htSHA256;
+    case 128:
+        return htSHA512;
+    default:
+        return htNone;
+    }
+}
+
+THashType TaggedHashType(std::string_view tag) {
+    std::string word;
+    for (char c : tag)
+        if (c != '-')
+            word += AsciiUpperChar(c);
+    for (int t = htFirst; t <= htLast; ++t)
+        if (SameTextIgnoringAsciiCase(word, HashTypeToName(t)))
+            return static_cast<THashType>(t);
+    if (word == "RMD128")
+        return htRIPEMD128;
+    if (word == "RMD160")
+        return htRIPEMD160;
+    if (word == "SHA2256") // "SHA2-256"
+        return htSHA256;
+    if (word == "SHA2512")
+        return htSHA512;
+    return htNone;
+}
+
+std::string CheckFileFolder(const std::string& checkFileName) {
+    if (checkFileName == "-")
+        return {};
+    const size_t slash = checkFileName.rfind('/');
+    if (slash == std::string::npos)
+        return {};
+    return slash == 0 ? std::string("/") : checkFileName.substr(0, slash);
+}
+
+std::string ResolveCheckName(const std::string& name, const std::string& folder) {
+    if (folder.empty() || (!name.empty() && name.front() == '/'))
+        return name;
+    return folder.back() == '/' ? folder + name : folder + '/' + name;
+}
+
+std::string CheckFileDisplayName(const std::string& checkFileName) {
+    return checkFileName == "-" ? sStandardInput.text() : checkFileName;
+}
+
+bool EscapeCheckName(std::string_view name, std::string& escaped) {
+    escaped.clear();
+    bool needed = false;
+    for (char c : name) {
+        switch (c) {
+        case '\\':
+            escaped += "\\\\";
+            needed = true;
+            break;
+        case '\n':
+            escaped += "\\n";
+            needed = true;
+            break;
+        case '\r':
+            escaped += "\\r";
+            needed = true;
+            break;
+        default:
+            escaped += c;
+        }
+    }
+    return needed;
+}
+
+bool UnescapeCheckName(std::string_view escaped, std::string& name) {
+    name.clear();
+    for (size_t i = 0; i < escaped.size(); ++i) {
+        if (escaped[i] != '\\') {
+            name += escaped[i];
+            continue;
+        }
+        if (++i == escaped.size())
+            return false;
+        switch (escaped[i]) {
+        case '\\':
+            name += '\\';
+            break;
+        case 'n':
+            name += '\n';
+            break;
+        case 'r':
+            name += '\r';
+            break;
+        default:
+            return false;
+        }
+    }
+    return true;
+}
+
+TCheckFile ParseCheckFile(std::string_view content, const std::string& checkFileName) {
+    TCheckReader reader(checkFileName);
+    reader.Feed(content);
+    return reader.Finish();
+}
+
+TCheckFile ReadCheckFile(const std::string& checkFileName) {
+    if (checkFileName == "-")
+        return readDescriptor(STDIN_FILENO, checkFileName);
+    // A name cut short at a zero byte would open some other file.
+    if (checkFileName.find('\0') != std::string::npos)
+        throw std::system_error(EINVAL, std::generic_category(), checkFileName);
+    const TFileDescriptor fd(::open(checkFileName.c_str(), O_RDONLY | O_CLOEXEC));
+    if (!fd.Valid())
+        throw std::system_error(errno, std::generic_category(), checkFileName);
+    return readDescriptor(fd.Get(), checkFileName);
+}
+
+std::string CheckStatusText(TCheckStatus status) {
+    switch (status) {
+    case csOK:
+        return "OK";
+    case csFailed:
+        return "FAILED";
+    case csMissing:
+    case csError:
+        return "FAILED open or read";
+    case csWaiting:
+        break;
+    }
+    return {};
+}
+
+// ---------------------------------------------------------------------------
+
+// The items by path, holding only their indexes: a second copy of every path
+// would cost as much as the items themselves.
+class TCheckPlan::TItemIndex {
+public:
+    explicit TItemIndex(const std::vector<TCheckItem>& items) : m_set(0, THash{&items}, TEqual{&items}) {}
+
+    size_t find(std::string_view path) const {
+        const auto found = m_set.find(path);
+        return found == m_set.end() ? npos : *found;
+    }
+    void insert(size_t item) { m_set.insert(item); }
+    void reserve(size_t count) { m_set.reserve(count); }
+
+private:
+    struct THash {
+        using is_transparent = void;
+        const std::vector<TCheckItem>* Items;
+        size_t operator()(std::string_view path) const { return std::hash<std::string_view>()(path); }
+        size_t operator()(size_t item) const { return (*this)((*Items)[item].Path); }
+    };
+    struct TEqual {
+        using is_transparent = void;
+        const std::vector<TCheckItem>* Items;
+        std::string_view path(std::string_view p) const { return p; }
+        std::string_view path(size_t item) const { return (*Items)[item].Path; }
+        template <class A, class B> bool operator()(const A& a, const B& b) const {
+            return path(a) == path(b);
+        }
+    };
+    std::unordered_set<size_t, THash, TEqual> m_set;
+};
+
+TCheckPlan::TCheckPlan() : m_itemOfPath(std::make_unique<TItemIndex>(m_items)) {}
+
+TCheckPlan::~TCheckPlan() = default;
+
+void TCheckPlan::Add(TCheckFile file) {
+    if (m_started)
+        throw std::logic_error("TCheckPlan::Add after the first result");
+    m_checkFiles.push_back(std::move(file.FileName));
+    m_checkFileBegins.push_back(m_entries.size());
+    m_counts.BadLines += static_cast<int>(file.BadLines.size());
+    // The lists of the first check file (usually the only one, and the one of
+    // many lines) are made to measure, not to the next power of two; later
+    // files grow them as usual, so that many small check files cost no more
+    // than one large one.
+    const bool first = m_entries.empty();
+    if (first) {
+        m_entries.reserve(file.Entries.size());
+        m_status.reserve(file.Entries.size());
+        m_items.reserve(file.Entries.size());
+        m_itemOfPath->reserve(file.Entries.size());
+    }
+    for (TCheckEntry& entry : file.Entries) {
+        const size_t index = m_entries.size();
+        std::string path = normalPath(entry.Path);
+        size_t item = m_itemOfPath->find(path);
+        if (item == npos) {
+            item = m_items.size();
+            m_items.push_back(TCheckItem{std::move(path), {}, {}});
+            m_itemOfPath->insert(item);
+        }
+        m_items[item].Types.include(entry.HashType);
+        m_items[item].Entries.push_back(index);
+        m_entries.push_back(std::move(entry));
+        m_status.push_back(csWaiting);
+        ++m_counts.Waiting;
+    }
+    if (first)
+        m_items.shrink_to_fit(); // fewer items than lines when files have several
+}
+
+size_t TCheckPlan::CheckFileOf(size_t entry) const {
+    // The entries of each check file follow those of the one before.
+    const auto after = std::upper_bound(m_checkFileBegins.begin(), m_checkFileBegins.end(), entry);
+    return static_cast<size_t>(after - m_checkFileBegins.begin()) - 1;
+}
+
+size_t TCheckPlan::FindItem(std::string_view path) const {
+    return m_itemOfPath->find(normalPath(path));
+}
+
+TCheckOutcome TCheckPlan::Outcome(size_t entry) const {
+    TCheckOutcome outcome;
+    outcome.Status = Status(entry);
+    const auto detail = m_details.find(entry);
+    if (detail != m_details.end())
+        (outcome.Status == csError ? outcome.Reason : outcome.Computed) = detail->second;
+    return outcome;
+}
+
+int& TCheckPlan::counter(TCheckStatus status) {
+    switch (status) {
+    case csOK:
+        return m_counts.OK;
+    case csFailed:
+        return m_counts.Failed;
+    case csMissing:
+        return m_counts.Missing;
+    case csError:
+        return m_counts.Error;
+    case csWaiting:
+        break;
+    }
+    return m_counts.Waiting;
+}
+
+void TCheckPlan::setOutcome(size_t entry, TCheckStatus status, std::string detail) {
+    m_started = true;
+    --counter(Status(entry));
+    ++counter(status);
+    m_status[entry] = static_cast<uint8_t>(status);
+    if (detail.empty())
+        m_details.erase(entry);
+    else
+        m_details.insert_or_assign(entry, std::move(detail));
+}
+
+void TCheckPlan::SetHashes(size_t item, const THashList& hashes) {
+    for (size_t index : m_items.at(item).Entries) {
+        const TCheckEntry& entry = m_entries[index];
+        if (!hashes.HasValue(entry.HashType)) {
+            setOutcome(index, csError,
+                       FormatMessage(sDigestNotComputed.text(), {HashTypeToName(entry.HashType)}));
+            continue;
+        }
+        std::string computed = hashes.GetValue(entry.HashType);
+        const TCheckStatus status = SameHashText(computed, entry.Digest) ? csOK : csFailed;
+        if (status == csOK && !m_keepMatched)
+            computed.clear();
+        setOutcome(index, status, std::move(computed));
+    }
+}
+
+void TCheckPlan::SetMissing(size_t item) {
+    for (size_t index : m_items.at(item).Entries)
+        setOutcome(index, csMissing, {});
+}
+
+void TCheckPlan::SetError(size_t item, const std::string& reason) {
+    for (size_t index : m_items.at(item).Entries)
+        setOutcome(index, csError, reason);
+}
+
+std::string TCheckPlan::ResultLine(size_t entry) const {
+    const auto status = static_cast<TCheckStatus>(m_status.at(entry));
+    if (status == csWaiting)
+        return {};
+    std::string name;
+    const bool escaped = EscapeCheckName(m_entries[entry].Name, name);
+    return (escaped ? "\\" : "") + name + ": " + CheckStatusText(status);
+}
+
+} // namespace dorvane

@@ -1,0 +1,81 @@
+#include "core/check/verifyview.h"
+
+#include <algorithm>
+
+#include "core/base/functions.h"
+#include "core/base/textutil.h"
+#include "core/i18n/messages.h"
+
+namespace dorvane {
+
+const std::string& VerifyStatusWord(TCheckStatus status, bool ended, const TVerifyTexts& texts) {
+    switch (status) {
+    case csOK:
+        return texts.OK;
+    case csFailed:
+        return texts.Failed;
+    case csMissing:
+        return texts.Missing;
+    case csError:
+        return texts.Error;
+    case csWaiting:
+        break;
+    }
+    return ended ? texts.NotChecked : texts.Waiting;
+}
+
+std::array<std::string, vcColumnCount> VerifyRowCells(const TCheckPlan& plan, size_t entry, bool upper,
+                                                      bool ended, const TVerifyTexts& texts) {
+    const TCheckEntry& line = plan.Entries()[entry];
+    const TCheckOutcome outcome = plan.Outcome(entry);
+    std::array<std::string, vcColumnCount> cells;
+    cells[vcStatus] = VerifyStatusWord(outcome.Status, ended, texts);
+    cells[vcName] = line.Name;
+    // A name may hold a line break (the escaped form of sum files): one row stays one line.
+    ReplaceLineBreaks(cells[vcName]);
+    cells[vcAlgorithm] = HashTypeToName(line.HashType);
+    cells[vcExpected] = CaseHashText(line.Digest, upper);
+    if (outcome.Status == csError)
+        cells[vcComputed] = outcome.Reason;
+    else if (outcome.Status == csOK && outcome.Computed.empty())
+        // The plan keeps no digest for a line that matched: it is the expected one.
+        cells[vcComputed] = cells[vcExpected];
+    else
+        cells[vcComputed] = CaseHashText(outcome.Computed, upper);
+    return cells;
+}
+
+std::vector<size_t> ProblemEntries(const TCheckPlan& plan, size_t first, size_t last) {
+    std::vector<size_t> entries;
+    const size_t count = plan.Entries().size();
+    if (count == 0 || first >= count)
+        return entries;
+    last = std::min(last, count - 1);
+    for (size_t entry = first; entry <= last; ++entry)
+        if (IsCheckProblem(plan.Outcome(entry).Status))
+            entries.push_back(entry);
+    return entries;
+}
+
+std::string VerifySummaryText(const TCheckCounts& counts, const TVerifyTexts& texts) {
+    const std::string ok = InsertThousandSeparators(',', counts.OK);
+    const std::string failed = InsertThousandSeparators(',', counts.Failed);
+    const std::string missing = InsertThousandSeparators(',', counts.Missing);
+    const std::string errors = InsertThousandSeparators(',', counts.Error);
+    const std::string badLines = InsertThousandSeparators(',', counts.BadLines);
+    return FormatMessage(texts.Summary, {ok, failed, missing, errors, badLines});
+}
+
+std::string CheckResultText(const TCheckPlan& plan, const std::vector<size_t>& entries) {
+    std::string text;
+    for (size_t entry : entries) {
+        std::string line = plan.ResultLine(entry);
+        if (line.empty())
+            continue;
+        text += line;
+        text += '\n';
+    }
+    return text;
+}
+
+} // namespace dorvane

@@ -1,0 +1,60 @@
+#pragma once
+// What the verification window shows of a check: the cells of a line's row,
+// which lines are problems, the summary line and the copied text.
+
+#include <array>
+#include <cstddef>
+#include <string>
+#include <vector>
+
+#include "core/check/checkfile.h"
+
+namespace dorvane {
+
+/// The words of the verification window; the window passes its translated ones.
+struct TVerifyTexts {
+    std::string Waiting = "Waiting";
+    std::string NotChecked = "Not checked"; ///< a line still waiting when the check has ended
+    std::string OK = "OK";
+    std::string Failed = "FAILED";
+    std::string Missing = "MISSING";
+    std::string Error = "ERROR";
+    /// Counts of OK, failed, missing and unreadable files, and of improperly formatted lines.
+    std::string Summary = "OK: %d   Failed: %d   Missing: %d   Errors: %d   Improperly formatted lines: %d";
+};
+
+/// The columns of the verification window's table.
+enum TVerifyColumn : int {
+    vcStatus = 0,
+    vcName = 1,
+    vcAlgorithm = 2,
+    vcExpected = 3,
+    vcComputed = 4,
+    vcColumnCount = 5,
+};
+
+/// A line whose file failed, is missing or could not be read.
+constexpr bool IsCheckProblem(TCheckStatus status) {
+    return status == csFailed || status == csMissing || status == csError;
+}
+
+/// The status word of a line; a line still waiting reads NotChecked once the check has ended.
+const std::string& VerifyStatusWord(TCheckStatus status, bool ended, const TVerifyTexts& texts);
+
+/// The cells of a line's row: its status word; its name as the check file writes it, line breaks
+/// shown as visible symbols; the algorithm's display name; the expected and the computed digest in
+/// the requested case. A line whose file could not be read shows the reason in the computed cell.
+std::array<std::string, vcColumnCount> VerifyRowCells(const TCheckPlan& plan, size_t entry, bool upper,
+                                                      bool ended, const TVerifyTexts& texts);
+
+/// The lines first..last (inclusive, clipped to the plan) that are problems, ascending.
+std::vector<size_t> ProblemEntries(const TCheckPlan& plan, size_t first = 0, size_t last = TCheckPlan::npos);
+
+/// The summary line: Summary filled with the counts.
+std::string VerifySummaryText(const TCheckCounts& counts, const TVerifyTexts& texts);
+
+/// The result lines of the entries as dorvane-cli -c prints them ("NAME: OK"), each ending in a
+/// line feed; lines still waiting have no result and are left out.
+std::string CheckResultText(const TCheckPlan& plan, const std::vector<size_t>& entries);
+
+} // namespace dorvane

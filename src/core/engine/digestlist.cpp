@@ -1,0 +1,246 @@
+// TDigestAlgorithmList: the active algorithms fed from one pass, spread over
+// the caller's thread and a helper thread of its own.
+
+#include "core/engine/digests.h"
+
+#include <algorithm>
+#include <condition_variable>
+#include <exception>
+#include <mutex>
+#include <system_error>
+#include <thread>
+
+#include "core/engine/hashrecords.h"
+
+namespace dorvane {
+
+namespace {
+
+// Cost of each algorithm as this engine implements it, in hundredths of a
+// second per GiB on one core; only the proportions matter, for balancing.
+constexpr int kCost[htLast + 1] = {0, 20, 9670, 85, 145, 55, 62, 143, 218, 201, 84};
+
+// Below this a piece is over before a second thread would have woken up, and
+// typed text never needs one.
+constexpr size_t kParallelMinimum = 64 * 1024;
+
+bool twoCores() {
+    static const bool many = std::thread::hardware_concurrency() >= 2;
+    return many;
+}
+
+// Feeds one share in ascending order and stops at the first failure, as the
+// serial pass would; reports the failing type beside its exception.
+std::exception_ptr feedShare(TDigestAlgorithm* const* items, size_t n, const uint8_t* buffer, size_t count,
+                             THashType& failed) noexcept {
+    for (size_t i = 0; i < n; ++i) {
+        try {
+            items[i]->Update(buffer, count);
+        } catch (...) {
+            failed = items[i]->HashType;
+            return std::current_exception();
+        }
+    }
+    return nullptr;
+}
+
+} // namespace
+
+// A thread that waits for one share of a piece at a time. It sleeps on a
+// condition variable between pieces, so an idle list costs nothing.
+class TDigestAlgorithmList::THelper {
+public:
+    THelper() : m_thread([this] { run(); }) {}
+    ~THelper() {
+        {
+            std::lock_guard<std::mutex> lock(m_mutex);
+            m_stop = true;
+        }
+        m_wake.notify_one();
+        m_thread.join();
+    }
+    THelper(const THelper&) = delete;
+    THelper& operator=(const THelper&) = delete;
+
+    // The share and the piece must stay untouched until wait() returns.
+    void start(const TShare& share, const uint8_t* buffer, size_t count) {
+        {
+            std::lock_guard<std::mutex> lock(m_mutex);
+            m_share = &share;
+            m_buffer = buffer;
+            m_count = count;
+            m_error = nullptr;
+            m_failed = htNone;
+            m_pending = true;
+        }
+        m_wake.notify_one();
+    }
+
+    // Blocks until the share handed to start() is done with the piece.
+    std::exception_ptr wait(THashType& failed) {
+        std::unique_lock<std::mutex> lock(m_mutex);
+        m_done.wait(lock, [this] { return !m_pending; });
+        failed = m_failed;
+        return std::move(m_error);
+    }
+
+private:
+    void run() {
+        std::unique_lock<std::mutex> lock(m_mutex);
+        for (;;) {
+            m_wake.wait(lock, [this] { return m_pending || m_stop; });
+            if (!m_pending)
+                return;
+            const TShare& share = *m_share;
+            const uint8_t* buffer = m_buffer;
+            const size_t count = m_count;
+            lock.unlock();
+            THashType failed = htNone;
+            std::exception_ptr error = feedShare(share.Items, share.Count, buffer, count, failed);
+            lock.lock();
+            m_error = std::move(error);
+            m_failed = failed;
+            m_pending = false;
+            m_done.notify_one();
+        }
+    }
+
+    std::mutex m_mutex;
+    std::condition_variable m_wake;
+    std::condition_variable m_done;
+    bool m_pending = false;
+    bool m_stop = false;
+    const TShare* m_share = nullptr;
+    const uint8_t* m_buffer = nullptr;
+    size_t m_count = 0;
+    std::exception_ptr m_error;
+    THashType m_failed = htNone;
+    std::thread m_thread; // last: starts once everything it reads exists
+};
+
+TDigestAlgorithmList::TDigestAlgorithmList() {
+    for (int t = htFirst; t <= htLast; ++t)
+        m_items[t] = TDigestAlgorithm::CreateByType(t);
+}
+
+TDigestAlgorithmList::~TDigestAlgorithmList() = default;
+
+void TDigestAlgorithmList::ReplaceItem(std::unique_ptr<TDigestAlgorithm> algorithm) {
+    if (!algorithm || !IsHashType(algorithm->HashType))
+        throw EDigestError(FormatMessage(sNotSupportedHashType.text(),
+                                         {std::to_string(algorithm ? algorithm->HashType : htNone)}));
+    std::unique_ptr<TDigestAlgorithm>& slot = m_items[algorithm->HashType];
+    slot = std::move(algorithm);
+    partition(); // the shares must not keep the instance just freed
+}
+
+void TDigestAlgorithmList::Init(THashTypes types) {
+    // The shares depend on the types alone: the same types as last time (the
+    // usual case, file after file) keep the shares found then.
+    if (types.mask() != m_active.mask()) {
+        m_active = types;
+        partition();
+    }
+    for (int t = htFirst; t <= htLast; ++t)
+        if (m_active.contains(static_cast<THashType>(t)))
+            m_items[t]->Init();
+}
+
+// Splits the active algorithms into the two shares whose larger cost is the
+// smallest. Ten algorithms make at most 1024 ways to try, once per item. The
+// helper gets the lighter share, as it starts the piece a wake-up later.
+void TDigestAlgorithmList::partition() {
+    THashType active[htLast];
+    int n = 0;
+    int total = 0;
+    for (int t = htFirst; t <= htLast; ++t) {
+        if (m_active.contains(static_cast<THashType>(t))) {
+            active[n++] = static_cast<THashType>(t);
+            total += kCost[t];
+        }
+    }
+    uint32_t helperMask = 0; // bit i: active[i] goes to the helper
+    if (n >= 2) {
+        int best = total + 1;
+        // Subsets without the last algorithm, with at least one member; the
+        // complement of each is the other share, so every split is seen once.
+        for (uint32_t mask = 1; mask < (1u << (n - 1)); ++mask) {
+            int cost = 0;
+            for (int i = 0; i < n; ++i)
+                if (mask & (1u << i))
+                    cost += kCost[active[i]];
+            const int larger = std::max(cost, total - cost);
+            if (larger < best) {
+                best = larger;
+                helperMask = cost <= total - cost ? mask : ~mask & ((1u << n) - 1);
+            }
+        }
+    }
+    m_callerShare = {};
+    m_helperShare = {};
+    for (int i = 0; i < n; ++i) {
+        TShare& share = (helperMask & (1u << i)) ? m_helperShare : m_callerShare;
+        share.Items[share.Count++] = m_items[active[i]].get();
+    }
+}
+
+bool TDigestAlgorithmList::useHelper(size_t count) const {
+    if (m_helperShare.Count == 0 || m_helperFailed)
+        return false;
+    switch (m_threading) {
+    case TDigestThreading::Serial:
+        return false;
+    case TDigestThreading::Parallel:
+        return true;
+    case TDigestThreading::Automatic:
+        break;
+    }
+    return count >= kParallelMinimum && twoCores();
+}
+
+void TDigestAlgorithmList::Update(const uint8_t* buffer, size_t count) {
+    if (useHelper(count) && !m_helper) {
+        // Without a second thread the digests are still right, only slower.
+        try {
+            m_helper = std::make_unique<THelper>();
+        } catch (const std::system_error&) {
+            m_helperFailed = true;
+        }
+    }
+    if (!useHelper(count)) {
+        for (int t = htFirst; t <= htLast; ++t)
+            if (m_active.contains(static_cast<THashType>(t)))
+                m_items[t]->Update(buffer, count);
+        return;
+    }
+
+    m_helper->start(m_helperShare, buffer, count);
+    THashType callerFailed = htNone;
+    std::exception_ptr callerError =
+        feedShare(m_callerShare.Items, m_callerShare.Count, buffer, count, callerFailed);
+    // Always wait: the caller reuses the buffer as soon as this returns.
+    THashType helperFailed = htNone;
+    std::exception_ptr helperError = m_helper->wait(helperFailed);
+    if (callerError && (!helperError || callerFailed < helperFailed))
+        std::rethrow_exception(callerError);
+    if (helperError)
+        std::rethrow_exception(helperError);
+}
+
+void TDigestAlgorithmList::UpdateString(std::string_view bytes) {
+    Update(reinterpret_cast<const uint8_t*>(bytes.data()), bytes.size());
+}
+
+void TDigestAlgorithmList::Final() {
+    for (int t = htFirst; t <= htLast; ++t)
+        if (m_active.contains(static_cast<THashType>(t)))
+            m_items[t]->Final();
+}
+
+void TDigestAlgorithmList::GetResults(THashList& list) const {
+    for (int t = htFirst; t <= htLast; ++t)
+        if (m_active.contains(static_cast<THashType>(t)))
+            list.SetValue(t, m_items[t]->DigestHex());
+}
+
+} // namespace dorvane

@@ -1,0 +1,183 @@
+#pragma once
+// The ten digest algorithms behind one interface, fed from one pass.
+
+#include <cstddef>
+#include <cstdint>
+#include <initializer_list>
+#include <memory>
+#include <span>
+#include <stdexcept>
+#include <string>
+#include <string_view>
+
+#include "core/i18n/messages.h"
+
+namespace dorvane {
+
+/// Hash types; the ordinal is what is stored and exchanged, and the order is
+/// the processing order everywhere. 0 means none.
+enum THashType : int {
+    htNone = 0,
+    htCRC32 = 1,
+    htMD2 = 2,
+    htMD4 = 3,
+    htMD5 = 4,
+    htSHA1 = 5,
+    htSHA256 = 6,
+    htSHA512 = 7,
+    htRIPEMD128 = 8,
+    htRIPEMD160 = 9,
+    htED2K = 10,
+};
+constexpr int htFirst = 1;
+constexpr int htLast = 10;
+/// True for the ordinals of the ten types, 1..10.
+constexpr bool IsHashType(int type) {
+    return type >= htFirst && type <= htLast;
+}
+
+/// A set of hash types: bit n stands for ordinal n. Only ordinals 1..10 are members.
+class THashTypes {
+public:
+    constexpr THashTypes() = default;
+    constexpr explicit THashTypes(uint32_t mask) : m_mask(mask & kValid) {}
+    constexpr THashTypes(std::initializer_list<THashType> types) {
+        for (THashType t : types)
+            include(t);
+    }
+    constexpr bool contains(THashType t) const { return t >= htFirst && t <= htLast && (m_mask >> t) & 1u; }
+    constexpr void include(THashType t) {
+        if (t >= htFirst && t <= htLast)
+            m_mask |= 1u << t;
+    }
+    constexpr void exclude(THashType t) {
+        if (t >= htFirst && t <= htLast)
+            m_mask &= ~(1u << t);
+    }
+    constexpr bool empty() const { return m_mask == 0; }
+    constexpr uint32_t mask() const { return m_mask; }
+    constexpr bool operator==(const THashTypes&) const = default;
+
+private:
+    static constexpr uint32_t kValid = 0x7FEu; // bits 1..10
+    uint32_t m_mask = 0;
+};
+
+/// Error raised by the digest classes and the result records.
+class EDigestError : public std::runtime_error {
+public:
+    using std::runtime_error::runtime_error;
+};
+
+extern const TMessageText sNotSupportedHashType;       // "Not supported hash type: %s"
+extern const TMessageText sIncorrectDigestSize;        // "Incorrect digest size for %s"
+extern const TMessageText sFailedToReadFileProperties; // "Failed to read file properties"
+extern const TMessageText sED2KOverTheBlockSize;       // "ED2K went over the block size"
+extern const TMessageText sED2KNoDigestBlocks;         // "ED2K digest blocks are not available"
+
+/// Display name ("CRC32" ... "ED2K"); empty for htNone and anything outside 1..10.
+std::string HashTypeToName(int type);
+/// Ordinal whose display name equals name exactly (case-sensitive); htNone otherwise.
+THashType HashTypeFromName(std::string_view name);
+/// Tail of the main window's per-type control names: "CRC32", "MD2", ..., "RMD128", "RMD160", "ED2K".
+std::string HashTypeControlSuffix(THashType type);
+/// Length of the type's digest text in hexadecimal digits (8 for CRC32 ... 128 for SHA512);
+/// 0 for htNone and anything outside 1..10.
+int HashTypeHexDigits(int type);
+int HashTypeCount(THashTypes types);
+/// Display names of the members in ascending order joined by ",".
+std::string HashTypesToText(THashTypes types);
+/// The set named by a comma list; empty and unknown pieces add nothing; pieces are not trimmed.
+THashTypes HashTypesFromText(std::string_view text);
+THashTypes DefaultHashTypes();
+
+/// Upper-case hexadecimal text, high nibble first.
+std::string BytesToHex(const uint8_t* bytes, size_t count);
+/// A finished digest as its algorithm writes it: hexadecimal in the letter case of the type (upper
+/// for CRC32, SHA256, SHA512, RipeMD128 and RipeMD160, lower for the others).
+std::string DigestText(int type, std::span<const uint8_t> bytes);
+/// ASCII letters forced to upper (or lower) case; other bytes unchanged.
+std::string CaseHashText(std::string_view text, bool upper);
+/// The text with every character of code 0 to 32 removed.
+std::string NormalizeHashText(std::string_view text);
+/// Equal length and equal bytes once ASCII letters are folded.
+bool SameHashText(std::string_view a, std::string_view b);
+
+/// Common base of the ten algorithms: Init, Update..., Final, then DigestHex.
+class TDigestAlgorithm {
+public:
+    virtual ~TDigestAlgorithm() = default;
+    THashType HashType = htNone;
+
+    /// Text of the finished digest (DigestText of DigestBytes).
+    virtual std::string DigestHex() const;
+    virtual void Init() {}
+    virtual void Update(const uint8_t* buffer, size_t count) = 0;
+    virtual void Final() {}
+    /// Name of the concrete class ("TDigestSHA256"), as used in error texts.
+    virtual const char* ClassName() const = 0;
+
+    /// A new instance of the class of that ordinal; EDigestError outside 1..10.
+    static std::unique_ptr<TDigestAlgorithm> CreateByType(int type);
+
+protected:
+    /// The finished digest's bytes, in the order its text shows them.
+    virtual std::span<const uint8_t> DigestBytes() const { return {}; }
+};
+
+/// How TDigestAlgorithmList::Update spreads the active algorithms over threads.
+enum class TDigestThreading {
+    Automatic, ///< a second thread for large pieces of two or more algorithms, on two or more cores
+    Serial,    ///< every algorithm on the caller's thread
+    Parallel,  ///< two or more algorithms always split across two threads, whatever the piece or machine
+};
+
+/// One instance of every algorithm; feeds the active ones from a single pass.
+/// The list is used from one thread; Update may lend part of each piece's work
+/// to a helper thread of its own and returns once every algorithm is done with it.
+class TDigestAlgorithmList {
+public:
+    TDigestAlgorithmList();
+    ~TDigestAlgorithmList();
+    TDigestAlgorithmList(const TDigestAlgorithmList&) = delete;
+    TDigestAlgorithmList& operator=(const TDigestAlgorithmList&) = delete;
+
+    THashTypes Active() const { return m_active; }
+    TDigestAlgorithm& Item(THashType type) { return *m_items[type]; }
+    /// Puts algorithm in the slot of its HashType (tests and benchmarks use it to
+    /// watch or fail the feeding); EDigestError for no algorithm or a type outside 1..10.
+    /// The new instance is fed from then on; Init it (through the list's Init) first.
+    void ReplaceItem(std::unique_ptr<TDigestAlgorithm> algorithm);
+
+    TDigestThreading Threading() const { return m_threading; }
+    void SetThreading(TDigestThreading threading) { m_threading = threading; }
+
+    void Init(THashTypes types);
+    /// Feeds the piece to every active algorithm. An exception of an algorithm is
+    /// rethrown here, after all of them have finished with the piece; when several
+    /// fail, the one of the lowest ordinal is rethrown.
+    void Update(const uint8_t* buffer, size_t count);
+    void UpdateString(std::string_view bytes);
+    void Final();
+    /// Stores each active type's digest text in the list (other values untouched).
+    void GetResults(class THashList& list) const;
+
+private:
+    class THelper;
+    struct TShare {
+        TDigestAlgorithm* Items[htLast] = {};
+        size_t Count = 0;
+    };
+    bool useHelper(size_t count) const;
+    void partition();
+
+    THashTypes m_active;
+    std::unique_ptr<TDigestAlgorithm> m_items[htLast + 1];
+    TDigestThreading m_threading = TDigestThreading::Automatic;
+    TShare m_callerShare;              // fed on the caller's thread
+    TShare m_helperShare;              // fed on the helper thread; empty when there is nothing to split
+    bool m_helperFailed = false;       // the helper thread could not be started: stay serial
+    std::unique_ptr<THelper> m_helper; // last: its thread ends before the algorithms go
+};
+
+} // namespace dorvane

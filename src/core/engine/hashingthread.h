@@ -1,0 +1,178 @@
+#pragma once
+// The file queue and the background worker that hashes queued files.
+
+#include <atomic>
+#include <condition_variable>
+#include <cstdint>
+#include <deque>
+#include <memory>
+#include <mutex>
+#include <optional>
+#include <string>
+#include <thread>
+
+#include "core/base/filedescriptor.h"
+#include "core/base/functions.h"
+#include "core/engine/digests.h"
+#include "core/engine/hashrecords.h"
+
+namespace dorvane {
+
+extern const TMessageText sThreadQueuesNotAssigned; // "Thread queues are not assigned"
+// "File "%s" changed size while it was read: %s bytes at the start, %s bytes read"
+extern const TMessageText sFileSizeChanged;
+
+/// What a queued name stands for, and so what the worker may read under it.
+enum class TFileSource : uint8_t {
+    Path,          ///< a file; a pipe, socket or device is refused: what it gives is no file's content
+    NamedPath,     ///< a path the user named on its own: a pipe or a device is read as well, to its end
+    StandardInput, ///< the process's standard input, queued under the name "-"
+};
+
+/// Who queued a name: 0 for the window or the command line, else a number
+/// that a check run takes for itself (NewQueueOwner), never used twice.
+using TQueueOwner = uint64_t;
+TQueueOwner NewQueueOwner();
+
+/// One queued name and how to hash it.
+struct TQueuedFile {
+    std::string Name;
+    std::optional<THashTypes> Types; ///< computed for this file alone; none: the worker's HashTypes
+    TFileSource Source = TFileSource::Path;
+    /// Who queued it, so that it can take back what the worker has not come to (RemoveOwnedBy)
+    /// and tell the worker's notices about it from those about other files.
+    TQueueOwner Owner = 0;
+};
+
+/// Locked first-in first-out list of file names. A name may carry the hash types
+/// to compute for that file alone (a check reads each file for the algorithms its
+/// lines name); a name without them is hashed for the worker's HashTypes.
+class TFileQueue {
+public:
+    void Clear();
+    /// Removes the waiting names queued with this owner; returns how many.
+    size_t RemoveOwnedBy(TQueueOwner owner);
+    /// How often Clear has emptied the queue: whoever queued names can tell they were dropped.
+    uint64_t Clears() const;
+    int Count() const;
+    void Push(const std::string& name);
+    void Push(const std::string& name, THashTypes types);
+    void Push(TQueuedFile file);
+    bool Pop(std::string& name);
+    /// Takes the oldest name and the types pushed with it (none: the worker's HashTypes).
+    bool Pop(std::string& name, std::optional<THashTypes>& types);
+    bool Pop(TQueuedFile& file);
+    /// Waits up to timeout for a name to be pushed (or Wake); returns at once when one is waiting.
+    void WaitForWork(std::chrono::milliseconds timeout);
+    /// Ends a WaitForWork early.
+    void Wake();
+
+private:
+    mutable std::mutex m_lock;
+    std::condition_variable m_pushed;
+    std::deque<TQueuedFile> m_names;
+    uint64_t m_clears = 0;
+    bool m_woken = false;
+};
+
+/// The program's single file queue.
+TFileQueue& FileQueue();
+
+/// Notice codes of the worker.
+enum THashingEvent : int {
+    heThreadStarted = 0,
+    heError = 1,
+    heFileStarted = 2,
+    heFileFinished = 3,
+    heFileInfo = 4,
+    heProgress = 5,
+    heFileCancelled = 6,
+    heBusy = 7,
+    heIdle = 8,
+};
+
+/// One notice. Number carries heProgress's percent; Text the error text
+/// (heError) or the cancelled file's name (heFileCancelled); File the record
+/// of heFileStarted, heFileInfo and heFileFinished; Owner the owner of the
+/// queued name the notice is about (0 for heBusy, heIdle and heThreadStarted).
+struct THashingNotice {
+    THashingEvent Kind = heThreadStarted;
+    int Number = 0;
+    std::string Text;
+    THashFilePtr File;
+    TQueueOwner Owner = 0;
+};
+
+/// Receives the worker's notices. Post is called on the worker's thread and
+/// must hand the notice over without waiting for the receiver.
+class INoticeSink {
+public:
+    virtual ~INoticeSink() = default;
+    virtual void Post(THashingNotice notice) = 0;
+};
+
+/// The background worker: drains the queue, hashes each file once, reports by notices.
+class THashingThread {
+public:
+    THashingThread();
+    /// Requests termination and waits for the thread to end (at most one piece read).
+    ~THashingThread();
+    THashingThread(const THashingThread&) = delete;
+    THashingThread& operator=(const THashingThread&) = delete;
+
+    static constexpr uint32_t BufferSize = 262144;
+
+    /// Set before Start.
+    void SetQueue(TFileQueue* queue) { m_queue = queue; }
+    void SetWindow(INoticeSink* sink);
+    /// Whether each piece may be split over two threads (set before Start).
+    void SetDigestThreading(TDigestThreading threading) { m_digests.SetThreading(threading); }
+    void Start();
+
+    // THashTypes mask, read at each file start unless the name carries its own.
+    std::atomic<uint32_t> HashTypes{0};
+    void SetHashTypes(THashTypes types) { HashTypes.store(types.mask()); }
+
+    void Skip() { m_skipRequested.store(true); }
+    /// Skip, when the file being read was queued by owner (never the next one instead).
+    void SkipOwnedBy(TQueueOwner owner);
+    bool SkipRequested() const { return m_skipRequested.load(); }
+    bool Busy() const { return m_busy.load(); }
+    int64_t TotalBytes() const { return m_totalBytes.load(); }
+
+    /// No notice reaches the old sink once this returns.
+    void DetachWindow();
+    void Terminate();
+    bool Terminated() const { return m_terminated.load(); }
+    /// Waits for the thread body to end (after Terminate, or when it ended by itself).
+    void WaitFor();
+
+private:
+    void Execute();
+    void SetBusy(bool busy, const std::string& name, TQueueOwner owner);
+    void ProcessFile(const TQueuedFile& file);
+    /// Reads the file to its end through the digests (through input when open already);
+    /// returns the size-change message, or empty.
+    std::string HashFile(THashFile& record, const TQueuedFile& queued, TFileDescriptor input);
+    void Notify(THashingEvent kind, int number);
+    void NotifyText(THashingEvent kind, std::string text);
+    void NotifyFile(THashingEvent kind, const THashFilePtr& file);
+    void Post(THashingNotice notice);
+
+    TDigestAlgorithmList m_digests;
+    std::unique_ptr<uint8_t[]> m_buffer; // BufferSize bytes, allocated at the first file
+    TFileQueue* m_queue = nullptr;
+    std::mutex m_sinkLock;
+    INoticeSink* m_sink = nullptr;
+    std::atomic<bool> m_skipRequested{false};
+    std::atomic<bool> m_busy{false};
+    std::atomic<int64_t> m_totalBytes{0};
+    std::atomic<bool> m_terminated{false};
+    std::string m_currentFile;
+    bool m_stoppedBySkip = false;            // the current file ended early because of a skip request
+    std::atomic<TQueueOwner> m_fileOwner{0}; // the owner of the name being read
+    std::mutex m_ownerLock;                  // SkipOwnedBy against the change of name
+    std::thread m_thread;
+};
+
+} // namespace dorvane

@@ -1,0 +1,55 @@
+#pragma once
+// Every persisted choice of the user and the file Settings.ini.
+
+#include <istream>
+#include <ostream>
+#include <string>
+
+#include "core/check/verificationfile.h"
+#include "core/engine/digests.h"
+#include "core/settings/formlocation.h"
+
+namespace dorvane {
+
+class TSettings {
+public:
+    TSettings() { Reset(); }
+
+    bool UpperCaseHash;
+    THashTypes HashTypes;
+    int SaveLogHashType;     // THashType, 0 = automatic
+    int SaveLogVerifyFormat; // TVerificationFormat
+    std::string SaveLogFileName;
+    bool SaveLogUseFullPath;
+    /// Names relative to the saved log's folder. Stored as a key of its own, written only when on,
+    /// so that a copy of the program that does not know it reads names only, the default.
+    bool SaveLogUseRelativePath;
+    bool LogViewerIncludeHeaderInExport;
+    bool ToolbarCaptions;
+    bool CompareToAnyHash;
+    std::string LanguageCode;
+    std::string BiDiCode;
+    bool StayOnTop;
+    TFormLocationTracker MainFormLocation;
+    TFormLocationTracker LogViewerLocation;
+    /// The verification window's. Stored as a key of its own, written only when remembered, so that
+    /// every other file stays as it was and a copy of the program that does not know it loses nothing.
+    TFormLocationTracker VerifyLocation;
+
+    void Reset();
+    /// Reads the file when it exists; otherwise nothing changes.
+    void Load(const std::string& fileName);
+    /// Writes the file (through a temporary file renamed into place, or in place where the
+    /// folder takes no new file but the file itself is writable); false on any failure, with
+    /// the cause in reason when given.
+    bool Save(const std::string& fileName, std::string* reason = nullptr);
+    void LoadFromFile(const std::string& fileName);
+    void SaveToFile(const std::string& fileName);
+    void LoadFromStream(std::istream& stream);
+    void SaveToStream(std::ostream& stream);
+};
+
+/// The program's single settings object.
+TSettings& Settings();
+
+} // namespace dorvane

@@ -1,0 +1,102 @@
+#include "core/view/windowlogic.h"
+
+#include "core/base/functions.h"
+
+namespace dorvane {
+
+namespace {
+
+bool IsBlankOrControl(char c) {
+    return static_cast<unsigned char>(c) <= 32;
+}
+
+} // namespace
+
+TCompareFilesReport CompareFilesReport(const THashList& a, const THashList& b, bool upperCase,
+                                       const TCompareFilesTexts& texts) {
+    TCompareFilesReport report;
+    report.Match = a.Compare(b, report.Matched, report.Mismatched);
+
+    const int matched = HashTypeCount(report.Matched);
+    const int mismatched = HashTypeCount(report.Mismatched);
+    report.Lines.push_back(
+        FormatMessage(texts.NumMatched, {std::to_string(matched), std::to_string(matched + mismatched)}));
+
+    auto valueLine = [upperCase](int type, const THashList& list) {
+        return "* " + HashTypeToName(type) + ": " + CaseHashText(list.GetValue(type), upperCase);
+    };
+    if (matched > 0) {
+        report.Lines.emplace_back();
+        report.Lines.push_back(texts.Matching + " " + HashTypesToText(report.Matched));
+        for (int t = htFirst; t <= htLast; ++t)
+            if (report.Matched.contains(static_cast<THashType>(t)))
+                report.Lines.push_back(valueLine(t, a));
+    }
+    if (mismatched > 0) {
+        report.Lines.emplace_back();
+        report.Lines.push_back(texts.NotMatching + " " + HashTypesToText(report.Mismatched));
+        for (int t = htFirst; t <= htLast; ++t)
+            if (report.Mismatched.contains(static_cast<THashType>(t))) {
+                report.Lines.push_back(valueLine(t, a));
+                report.Lines.push_back(valueLine(t, b));
+            }
+    }
+    return report;
+}
+
+TCompareHashResult CompareHashResult(std::string_view typed, int expectedType, std::string_view expectedHash,
+                                     const THashList& available, bool anyType) {
+    const std::string normalized = NormalizeHashText(typed);
+    TCompareHashResult result;
+    result.Shown = std::string(expectedHash);
+    if (!expectedHash.empty() && expectedType != htNone)
+        result.TypeLabel = HashTypeToName(expectedType);
+    result.Match = SameHashText(normalized, expectedHash);
+    if (!result.Match && anyType) {
+        const THashType found = available.FindType(normalized);
+        if (found != htNone) {
+            result.Match = true;
+            result.Shown = available.GetValue(found);
+            result.TypeLabel = HashTypeToName(found);
+        }
+    }
+    return result;
+}
+
+std::string TrimControlAndBlanks(std::string_view text) {
+    size_t first = 0;
+    size_t last = text.size();
+    while (first < last && IsBlankOrControl(text[first]))
+        ++first;
+    while (last > first && IsBlankOrControl(text[last - 1]))
+        --last;
+    return std::string(text.substr(first, last - first));
+}
+
+int ComboIndexOfData(const std::vector<int>& itemData, int value) {
+    for (size_t i = 0; i < itemData.size(); ++i)
+        if (itemData[i] == value)
+            return static_cast<int>(i);
+    return 0;
+}
+
+std::string AboutCopyLine() {
+    // The product name is fixed here, whatever the title label says.
+    return "Dorvane " + GetAppVersionString() + " (" + GetAppReleaseDate() + ")";
+}
+
+std::string SupportMailUrl(std::string_view address) {
+    return "mailto:" + std::string(address) + "?subject=Dorvane";
+}
+
+std::string WebSiteUrl(std::string_view host) {
+    return "https://" + std::string(host) + "/";
+}
+
+std::string LogViewerSizeText(const TFileInfo& info) {
+    if (!info.Valid)
+        return {};
+    return InsertThousandSeparators(',', info.Size);
+}
+
+} // namespace dorvane

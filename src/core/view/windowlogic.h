@@ -1,0 +1,64 @@
+#pragma once
+// What the secondary windows show, decided without any widget: the compare
+// files report, the compare hash result, combo selections, the About line.
+
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "core/engine/digests.h"
+#include "core/engine/hashrecords.h"
+
+namespace dorvane {
+
+/// The texts of the compare files report; the window passes its translated ones.
+struct TCompareFilesTexts {
+    std::string NumMatched = "Result: %d out of %d available hashes matched.";
+    std::string Matching = "Matching:";
+    std::string NotMatching = "Not matching:";
+};
+
+/// Outcome of comparing the digests of two files, with the report lines.
+struct TCompareFilesReport {
+    bool Match = false;
+    THashTypes Matched;
+    THashTypes Mismatched;
+    std::vector<std::string> Lines;
+};
+
+/// Compares a with b (the types both hold) and builds the report: the result
+/// line, then the matching block with a's values, then the not-matching block
+/// with a's and b's values, every value in the requested letter case.
+TCompareFilesReport CompareFilesReport(const THashList& a, const THashList& b, bool upperCase,
+                                       const TCompareFilesTexts& texts = {});
+
+/// What the compare hash dialog shows after an update.
+struct TCompareHashResult {
+    bool Match = false;
+    std::string Shown;     // the value compared against
+    std::string TypeLabel; // display name of its type, or empty
+};
+
+/// Compares a typed value (blanks and control characters anywhere are ignored,
+/// letter case too) with the expected one; when that fails and anyType is set,
+/// with every value of available, taking the lowest matching type.
+TCompareHashResult CompareHashResult(std::string_view typed, int expectedType, std::string_view expectedHash,
+                                     const THashList& available, bool anyType);
+
+/// The text with every leading and trailing character of code 0 to 32 removed.
+std::string TrimControlAndBlanks(std::string_view text);
+
+/// List index of the first item whose data equals value; 0 when none does.
+int ComboIndexOfData(const std::vector<int>& itemData, int value);
+
+/// "Dorvane 3.4 (2018-10-23)": the line the About box copies.
+std::string AboutCopyLine();
+/// "mailto:ADDRESS?subject=Dorvane".
+std::string SupportMailUrl(std::string_view address);
+/// "https://HOST/".
+std::string WebSiteUrl(std::string_view host);
+
+/// The log viewer's size cell: the byte count grouped with ",", empty when the information is not valid.
+std::string LogViewerSizeText(const TFileInfo& info);
+
+} // namespace dorvane

@@ -1,0 +1,78 @@
+#pragma once
+// The running program's windows and what they share: the log, the hashing
+// worker and the path intake. Creates every window once, connects them, and
+// applies what concerns all windows (the stay-on-top style, hints only in the
+// status bar).
+
+#include <QObject>
+#include <QWidget>
+#include <memory>
+#include <vector>
+
+#include "core/engine/hashingthread.h"
+#include "core/engine/hashrecords.h"
+#include "core/engine/pathintake.h"
+
+class TFormAbout;
+class TFormCompare;
+class TFormCompareFiles;
+class TFormLogViewer;
+class TFormMain;
+class TFormSaveLog;
+class TFormSettings;
+class TFormText;
+class TFormVerify;
+class TVerifySession;
+
+class TApplicationController : public QObject {
+    Q_OBJECT
+public:
+    /// Creates the log, the worker and the intake, then every window in the
+    /// program's order (the main window first), connects them and starts the worker.
+    TApplicationController();
+    /// Stops the intake and the worker, then destroys the windows and the log.
+    ~TApplicationController() override;
+    TApplicationController(const TApplicationController&) = delete;
+    TApplicationController& operator=(const TApplicationController&) = delete;
+
+    TFormMain& FormMain() const { return *m_main; }
+    TFormText& FormText() const { return *m_text; }
+    TFormLogViewer& FormLogViewer() const { return *m_logViewer; }
+    TFormAbout& FormAbout() const { return *m_about; }
+    TFormCompare& FormCompare() const { return *m_compare; }
+    TFormCompareFiles& FormCompareFiles() const { return *m_compareFiles; }
+    TFormSaveLog& FormSaveLog() const { return *m_saveLog; }
+    TFormSettings& FormSettings() const { return *m_settings; }
+    TFormVerify& FormVerify() const { return *m_verify; }
+    TVerifySession& VerifySession() const { return *m_verifySession; }
+    dorvane::THashFileList& Log() { return m_log; }
+    dorvane::THashingThread& Worker() const { return *m_worker; }
+
+    /// Applies the settings: every window takes the stay-on-top style; the main
+    /// window its tool bar and, unless onlyWindow, the letter case of the digests.
+    void ApplySettings(bool onlyWindow);
+
+protected:
+    /// Pop-up hints are off for the whole program; hints show in the status bar.
+    bool eventFilter(QObject* watched, QEvent* e) override;
+
+private:
+    template <class TForm> TForm* CreateForm();
+    void ConnectForms();
+    void HandleFocusWindowChanged();
+
+    dorvane::THashFileList m_log;
+    std::unique_ptr<dorvane::THashingThread> m_worker;
+    std::unique_ptr<dorvane::TPathIntake> m_intake;
+    std::unique_ptr<TFormMain> m_main;
+    std::vector<QWidget*> m_forms; // the other windows, children of the main window, in creation order
+    TFormText* m_text = nullptr;
+    TFormLogViewer* m_logViewer = nullptr;
+    TFormAbout* m_about = nullptr;
+    TFormCompare* m_compare = nullptr;
+    TFormCompareFiles* m_compareFiles = nullptr;
+    TFormSaveLog* m_saveLog = nullptr;
+    TFormSettings* m_settings = nullptr;
+    TFormVerify* m_verify = nullptr;
+    std::unique_ptr<TVerifySession> m_verifySession;
+};

@@ -1,0 +1,108 @@
+#include "gui/dialogs/formcompare.h"
+
+#include <QApplication>
+#include <QClipboard>
+#include <QFontDatabase>
+#include <QShowEvent>
+
+#include "core/i18n/messages.h"
+#include "core/settings/settings.h"
+#include "core/view/windowlogic.h"
+#include "gui/common/icons.h"
+#include "gui/common/translator.h"
+#include "gui/common/windowtools.h"
+#include "ui_formcompare.h"
+
+namespace {
+
+const dorvane::TMessageText sAutoPastedFromClipboard("fcompare", "sAutoPastedFromClipboard",
+                                                     "Auto pasted from clipboard");
+
+constexpr int kSignSize = 40;
+
+} // namespace
+
+TFormCompare::TFormCompare(QWidget* parent) : QDialog(parent), ui(std::make_unique<Ui::TFormCompare>()) {
+    ui->setupUi(this);
+    TranslateForm(this, "TFormCompare");
+    setWindowFlag(Qt::WindowContextHelpButtonHint, false);
+    layout()->setSizeConstraint(QLayout::SetFixedSize);
+
+    QFont fixed = QFontDatabase::systemFont(QFontDatabase::FixedFont);
+    fixed.setPixelSize(13);
+    ui->EditHashUser->setFont(fixed);
+    ui->EditHashCompare->setFont(fixed);
+
+    const qreal ratio =
+        devicePixelRatioF() * 2; // room for a sharp sign when the window moves to a denser screen
+    ui->Image_Good->setPixmap(MatchSignPixmap(true, kSignSize, ratio));
+    ui->Image_Bad->setPixmap(MatchSignPixmap(false, kSignSize, ratio));
+    ui->Image_Good->setVisible(false);
+    ui->Image_Bad->setVisible(false);
+
+    // FormCreate: the stored choice sets the box without being written back.
+    Updating = true;
+    ui->CB_CompareToAnyHash->setChecked(dorvane::Settings().CompareToAnyHash);
+    Updating = false;
+    ui->Label_Pasted->clear();
+    ui->Label_HashType->clear();
+
+    connect(ui->EditHashUser, &QLineEdit::textChanged, this, &TFormCompare::HandleHashChange);
+    connect(ui->CB_CompareToAnyHash, &QCheckBox::toggled, this, &TFormCompare::CB_CompareToAnyHashChange);
+}
+
+TFormCompare::~TFormCompare() = default;
+
+void TFormCompare::CompareHash(int hashType, const QString& hashText) {
+    ExpectedType = hashType;
+    ExpectedHash = hashText;
+    // Becoming visible pastes from the clipboard (showEvent); an open dialog keeps its input.
+    BringToFront(this);
+    UpdateResult();
+}
+
+void TFormCompare::showEvent(QShowEvent* event) {
+    QDialog::showEvent(event);
+    // A window coming back from minimized is not a new opening.
+    if (!event->spontaneous())
+        PasteFromClipboard();
+}
+
+void TFormCompare::PasteFromClipboard() {
+    const std::string text = dorvane::TrimControlAndBlanks(QApplication::clipboard()->text().toStdString());
+    if (text.empty()) {
+        ui->Label_Pasted->clear();
+        return;
+    }
+    ui->EditHashUser->setText(QString::fromStdString(text));
+    // Set after the text, whose change handler clears the note.
+    ui->Label_Pasted->setText(QString::fromStdString(sAutoPastedFromClipboard.text()));
+}
+
+void TFormCompare::HandleHashChange() {
+    ui->Label_Pasted->clear();
+    UpdateResult();
+}
+
+void TFormCompare::CB_CompareToAnyHashChange() {
+    if (Updating)
+        return;
+    dorvane::Settings().CompareToAnyHash = ui->CB_CompareToAnyHash->isChecked();
+    UpdateResult();
+}
+
+void TFormCompare::UpdateResult() {
+    const dorvane::TCompareHashResult result = dorvane::CompareHashResult(
+        ui->EditHashUser->text().toStdString(), ExpectedType, ExpectedHash.toStdString(), m_hashList,
+        ui->CB_CompareToAnyHash->isChecked());
+    ui->EditHashCompare->setText(QString::fromStdString(result.Shown));
+    ui->Label_HashType->setText(QString::fromStdString(result.TypeLabel));
+    ShowMatch(result.Match);
+    if (ui->EditHashUser->isVisible() && ui->EditHashUser->isEnabled())
+        ui->EditHashUser->setFocus();
+}
+
+void TFormCompare::ShowMatch(bool match) {
+    ui->Image_Good->setVisible(match);
+    ui->Image_Bad->setVisible(!match);
+}

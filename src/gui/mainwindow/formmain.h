@@ -1,0 +1,149 @@
+#pragma once
+// The program's primary window: takes paths from every intake, shows what the
+// worker reports, and holds the commands. Its parts do the detailed work: the
+// result panel, the messages area, the status bar and the worker dispatch.
+
+#include <QMainWindow>
+#include <QString>
+#include <QStringList>
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "core/engine/hashingthread.h"
+#include "core/engine/hashrecords.h"
+#include "core/engine/pathintake.h"
+#include "gui/mainwindow/savelogflow.h"
+
+class QAction;
+class TMessagesPanel;
+class TResultPanel;
+class TStatusPanels;
+class TWorkerDispatch;
+
+namespace Ui {
+class TFormMain;
+}
+
+/// What the main window works with and what it asks of the other windows;
+/// the application supplies all of it and keeps it alive as long as the window.
+struct TMainWindowLinks {
+    dorvane::THashFileList& Log;
+    dorvane::THashingThread& Worker;
+    dorvane::TPathIntake& Intake;
+    /// Shows the comparison of a finished file with the one before it; true when their digests match.
+    std::function<bool(const dorvane::THashFile& finished, const dorvane::THashFile& previous)> CompareFiles;
+    /// Runs the Save Log dialog; true, with the choices filled in, when the user confirmed.
+    std::function<bool(TSaveLogChoices& choices)> AskSaveLog;
+};
+
+class TFormMain : public QMainWindow {
+    Q_OBJECT
+
+public:
+    explicit TFormMain(TMainWindowLinks links, QWidget* parent = nullptr);
+    ~TFormMain() override;
+
+    // Intake. Paths are bytes as the system gives them; names that come from Qt
+    // as text are turned back into bytes with QFile::encodeName. Folders are
+    // walked by the intake's own thread, files queued in the order given.
+    void AddPath(const QString& path);
+    void AddPaths(const QStringList& paths);
+    /// Takes the paths of the process's command line (see dorvane::PathArguments).
+    void ProcessCommandLine();
+    /// Dropped files and folders, with the keys held at the drop.
+    void FormDropFiles(const QStringList& fileNames, Qt::KeyboardModifiers modifiers);
+
+    /// Where the worker posts its notices.
+    dorvane::INoticeSink* NoticeSink() const;
+    /// Applies one worker notice (see TWorkerDispatch).
+    void HandleWorkerEvent(const dorvane::THashingNotice& notice);
+    /// Asked first of every worker notice; one it answers true for (a file another window had
+    /// the worker read) is no concern of the log or the display.
+    void SetNoticeFilter(std::function<bool(const dorvane::THashingNotice&)> filter);
+    /// Hashes bytes with the ticked types and shows the digests.
+    void HashText(const std::string& bytes);
+    /// Tool bar captions and, unless onlyWindow, the letter case of the digests shown.
+    void ApplySettings(bool onlyWindow);
+    void SetStatusText(const QString& text);
+
+    TResultPanel& ResultPanel() const { return *m_results; }
+    TMessagesPanel& MessagesPanel() const { return *m_messages; }
+    TStatusPanels& StatusPanels() const { return *m_status; }
+    /// The commands the log viewer's tool bar shows.
+    QAction* ClearLogAction() const;
+    QAction* SaveLogAction() const;
+
+signals:
+    /// The log took a file the worker began.
+    void FileStarted(dorvane::THashFile& file);
+    /// A file of the log has its digests.
+    void FileFinished(const dorvane::THashFile& file);
+    /// The log is being cleared: whatever refers to its entries lets go of them now.
+    void LogCleared();
+    /// The digests are shown in this letter case from now on.
+    void LetterCaseChanged(bool upperCase);
+    /// The compare button of a row: the row's type and digest, and every digest shown of a ticked type.
+    void CompareHashRequested(int hashType, const QString& hashText, const dorvane::THashList& shown);
+    void ViewLogRequested();
+    void TextHashRequested();
+    void SettingsRequested();
+    void AboutRequested();
+    /// File > Verify Checksum File: check files to be chosen and checked.
+    void VerifyRequested();
+    /// Check files named on the command line after --verify.
+    void CheckFilesRequested(const std::vector<std::string>& checkFiles);
+
+protected:
+    bool event(QEvent* e) override;
+    void showEvent(QShowEvent* e) override;
+    void closeEvent(QCloseEvent* e) override;
+    void dragEnterEvent(QDragEnterEvent* e) override;
+    void dropEvent(QDropEvent* e) override;
+    bool eventFilter(QObject* watched, QEvent* e) override;
+    /// No menu for hiding the tool bar: the window has no such command.
+    QMenu* createPopupMenu() override { return nullptr; }
+
+private:
+    void FormCreate();
+    void BindActions();
+    void AddPaths(const std::vector<std::string>& paths);
+    void FormDropFiles(const std::vector<std::string>& fileNames, Qt::KeyboardModifiers modifiers);
+    void CheckCompareKeys(Qt::KeyboardModifiers modifiers);
+    void CheckCompareKeys();
+    void UpdateWorkerHashTypes();
+    void CompareWithPrevious(const dorvane::THashFile& finished);
+    void AddMessage(int kind, const QString& text);
+    void AddMessageLine(const QString& text);
+    void HandleHashCopyClick(int type);
+    void HandleHashCompareClick(int type);
+    void ActionAddFilesExecute();
+    void ActionAddFolderExecute();
+    void ActionRehashFileExecute();
+    void ActionTextHashExecute();
+    void ActionViewLogExecute();
+    void ActionSettingsExecute();
+    void ActionAboutExecute();
+    void ActionVerifyChecksumsExecute();
+    void ActionSaveLogExecute();
+    void ActionClearLogExecute();
+    void ActionToggleMessagesExecute();
+    void ActionCopyMessagesExecute();
+    void ActionClearMessagesExecute();
+    void ActionSkipExecute();
+    void ActionCancelExecute();
+    void ActionExportToClipboardExecute();
+    void OnLanguageSelected(const std::string& langCode);
+    void OnHowToTranslate();
+
+    std::unique_ptr<Ui::TFormMain> ui;
+    TMainWindowLinks m_links;
+    TSaveLogFlow m_saveLog;
+    // Parts, children of the window.
+    TResultPanel* m_results = nullptr;
+    TMessagesPanel* m_messages = nullptr;
+    TStatusPanels* m_status = nullptr;
+    TWorkerDispatch* m_dispatch = nullptr;
+    bool m_shownOnce = false;
+};

@@ -1,0 +1,361 @@
+#include "gui/mainwindow/workerdispatch.h"
+
+#include <QAction>
+#include <QCoreApplication>
+#include <QEvent>
+#include <QTimer>
+#include <chrono>
+#include <cstdio>
+#include <limits>
+#include <utility>
+
+#include "core/i18n/messages.h"
+#include "core/view/mainwindowlogic.h"
+#include "gui/common/translator.h"
+#include "gui/mainwindow/messagespanel.h"
+#include "gui/mainwindow/resultpanel.h"
+#include "gui/mainwindow/statuspanels.h"
+#include "ui_formmain.h"
+
+using namespace dorvane;
+
+namespace {
+
+const TMessageText sStatusFinished("fmain", "sStatusFinished", "Finished");
+const TMessageText sStatusError("fmain", "sStatusError", "Error");
+const TMessageText sStatusCancelled("fmain", "sStatusCancelled", "Cancelled");
+const TMessageText sStatusWorking("fmain", "sStatusWorking", "Working...");
+const TMessageText sErrorOccurred("fmain", "sErrorOccurred", "An error has occurred.");
+const TMessageText sFileNotFound("fmain", "sFileNotFound", "File not found");
+const TMessageText sFolderNotRead("fmain", "sFolderNotRead", "Unable to read folder");
+const TMessageText sFileCancelled("fmain", "sFileCancelled", "File cancelled");
+
+// While notices arrive in a stream the widgets are repainted at most this
+// often; a batch is taken in slices of at most kSliceSeconds, so that input
+// waiting behind it is answered in time.
+constexpr double kRepaintSeconds = 1.0 / 30;
+constexpr double kSliceSeconds = 0.010;
+
+double steadySeconds() {
+    using namespace std::chrono;
+    return duration<double>(steady_clock::now().time_since_epoch()).count();
+}
+
+/// Tells the window that worker notices or intake reports are waiting. One is
+/// posted per batch, not per notice: everything waiting is taken.
+class TNoticesWaitingEvent : public QEvent {
+public:
+    static constexpr QEvent::Type EventType = static_cast<QEvent::Type>(QEvent::User + 10);
+    TNoticesWaitingEvent() : QEvent(EventType) {}
+};
+
+} // namespace
+
+TWorkerDispatch::TWorkerDispatch(QObject* parent, Ui::TFormMain& form, THashFileList& log,
+                                 THashingThread& worker, TPathIntake& intake, TResultPanel& results,
+                                 TMessagesPanel& messages, TStatusPanels& status)
+    : QObject(parent), ui(form), m_log(log), m_worker(worker), m_intake(intake), m_results(results),
+      m_messages(messages), m_status(status) {
+    m_lastSpeedTime = steadySeconds();
+    m_lastSpeedBytes = 0;
+    m_status.SetProgress(-1);
+    m_status.SetSpeed(-1);
+
+    m_repaintTimer = new QTimer(this);
+    m_repaintTimer->setSingleShot(true);
+    connect(m_repaintTimer, &QTimer::timeout, this, &TWorkerDispatch::RepaintResults);
+
+    // The worker and the intake post from their own threads; the first notice
+    // or report of a batch wakes the window once, and the window takes all.
+    m_notices = std::make_unique<TNoticeQueue>([this] { RequestWake(); });
+    m_intake.SetOnReport([this](const TIntakeReport& report) {
+        {
+            std::lock_guard lock(m_reportLock);
+            m_reports.push_back(report);
+        }
+        RequestWake();
+    });
+    m_intake.SetOnIdle([this] { RequestWake(); });
+
+    m_timerSpeed = new QTimer(this);
+    m_timerSpeed->setInterval(1000);
+    connect(m_timerSpeed, &QTimer::timeout, this, &TWorkerDispatch::TimerSpeedTimer);
+    m_timerSpeed->start();
+}
+
+TWorkerDispatch::~TWorkerDispatch() = default;
+
+bool TWorkerDispatch::event(QEvent* e) {
+    if (e->type() == TNoticesWaitingEvent::EventType) {
+        m_wakePosted.store(false);
+        TakeWaitingNotices(kSliceSeconds);
+        return true;
+    }
+    return QObject::event(e);
+}
+
+void TWorkerDispatch::RequestWake() {
+    // Any thread. One wake-up is enough however much arrives before it is handled.
+    if (!m_wakePosted.exchange(true))
+        QCoreApplication::postEvent(this, new TNoticesWaitingEvent());
+}
+
+void TWorkerDispatch::TakeAllWaiting() {
+    TakeWaitingNotices(std::numeric_limits<double>::infinity());
+}
+
+void TWorkerDispatch::TakeWaitingNotices(double sliceSeconds) {
+    m_notices->TakeAll(m_taken);
+    std::vector<TIntakeReport> reports;
+    {
+        std::lock_guard lock(m_reportLock);
+        reports.swap(m_reports);
+    }
+
+    const double deadline = steadySeconds() + sliceSeconds;
+    m_inBatch = true;
+    for (const TIntakeReport& report : reports)
+        HandleIntakeReport(report);
+    // Every notice is applied, in order; the widgets follow at the repaint.
+    // A long backlog is taken in slices: input waiting behind it comes first.
+    size_t applied = 0;
+    while (m_takenNext < m_taken.size()) {
+        THashingNotice notice = std::move(m_taken[m_takenNext++]);
+        HandleWorkerEvent(notice);
+        if ((++applied & 63) == 0 && steadySeconds() >= deadline)
+            break;
+    }
+    m_inBatch = false;
+    if (m_takenNext == m_taken.size()) {
+        m_taken.clear();
+        m_takenNext = 0;
+        if (m_taken.capacity() > 65536)
+            std::vector<THashingNotice>().swap(m_taken);
+    } else {
+        if (m_takenNext > 65536) {
+            m_taken.erase(m_taken.begin(), m_taken.begin() + static_cast<std::ptrdiff_t>(m_takenNext));
+            m_takenNext = 0;
+        }
+        // The rest in the next round of the event loop, after the input waiting now.
+        RequestWake();
+    }
+    IntakeStateChanged();
+    ScheduleRepaint();
+}
+
+void TWorkerDispatch::HandleIntakeReport(const TIntakeReport& report) {
+    if (report.Kind == TIntakeReport::irFolderUnreadable) {
+        AddMessage(mkWarning, qs(sFolderNotRead));
+        AddMessageLine(qs(report.Path));
+        AddMessageLine(qs(report.Reason));
+    } else {
+        AddMessage(mkWarning, qs(sFileNotFound));
+        AddMessageLine(qs(report.Path));
+    }
+}
+
+void TWorkerDispatch::HandleWorkerEvent(const THashingNotice& notice) {
+    if (m_filter && m_filter(notice))
+        return;
+    TPendingDisplay& d = Pending();
+    switch (notice.Kind) {
+    case heThreadStarted:
+        break;
+    case heError:
+        d.HasStatus = true;
+        d.Status = qs(sStatusError);
+        AddMessage(mkError, qs(sErrorOccurred));
+        AddMessageLine(qs(notice.Text));
+        break;
+    case heFileStarted:
+        if (!notice.File)
+            break;
+        m_log.Add(notice.File);
+        emit FileStarted(*notice.File);
+        d.Counts = true;
+        // ClearDisplay, then the new path: what an earlier file left to show is void.
+        d.Clear = true;
+        d.HasPath = true;
+        d.Path = notice.File->FileName();
+        d.HasInfo = false;
+        d.Finished.reset();
+        d.HasStatus = true;
+        d.Status = qs(sStatusWorking);
+        break;
+    case heFileFinished:
+        if (!notice.File)
+            break;
+        d.Counts = true;
+        d.Finished = notice.File;
+        emit FileFinished(*notice.File);
+        break;
+    case heFileInfo:
+        if (!notice.File)
+            break;
+        m_currentFileInfo = notice.File->FileInfo();
+        d.HasInfo = true;
+        d.Info = m_currentFileInfo;
+        break;
+    case heProgress:
+        d.HasProgress = true;
+        d.Progress = notice.Number;
+        break;
+    case heFileCancelled:
+        d.Counts = true;
+        d.HasStatus = true;
+        d.Status = qs(sStatusCancelled);
+        d.HasProgress = true;
+        d.Progress = -1;
+        AddMessage(mkWarning, qs(sFileCancelled));
+        AddMessageLine(qs(notice.Text));
+        break;
+    case heBusy:
+        m_finishedDeferred = false;
+        UpdateActionStates();
+        d.Icons = true;
+        d.HasStatus = true;
+        d.Status = qs(sStatusWorking);
+        break;
+    case heIdle:
+        UpdateActionStates();
+        d.Icons = true;
+        // Not finished while the intake is still finding files to queue.
+        if (m_intake.Busy()) {
+            m_finishedDeferred = true;
+        } else {
+            d.HasStatus = true;
+            d.Status = qs(sStatusFinished);
+        }
+        break;
+    }
+    DisplayChanged();
+}
+
+bool TWorkerDispatch::Working() const {
+    return m_worker.Busy() || m_intake.Busy();
+}
+
+void TWorkerDispatch::IntakeStateChanged() {
+    const bool busy = m_intake.Busy();
+    if (busy == m_intakeWasBusy)
+        return;
+    m_intakeWasBusy = busy;
+    // Skip and Cancel follow at once (a command must not find them stale);
+    // the icons at the next repaint.
+    UpdateActionStates();
+    TPendingDisplay& d = Pending();
+    d.Icons = true;
+    d.Counts = true;
+    // The worker went idle while files were still being found; now the walk is
+    // over too, and nothing is left for the worker to take.
+    if (!busy && m_finishedDeferred && !m_worker.Busy() && FileQueue().Count() == 0) {
+        m_finishedDeferred = false;
+        d.HasStatus = true;
+        d.Status = qs(sStatusFinished);
+    }
+    DisplayChanged();
+}
+
+void TWorkerDispatch::UpdateActionStates() {
+    const bool busy = Working();
+    ui.ActionSkip->setEnabled(busy);
+    ui.ActionCancel->setEnabled(busy);
+    ui.ActionClearLog->setEnabled(!m_worker.Busy());
+}
+
+void TWorkerDispatch::AddMessage(int kind, const QString& text) {
+    m_messages.AddMessage(kind, text);
+    // Scrolling, the icon and the area's height follow at the repaint: many
+    // messages in a row cost one layout, not one each.
+    TPendingDisplay& d = Pending();
+    d.Icons = true;
+    d.Messages = true;
+    DisplayChanged();
+}
+
+void TWorkerDispatch::AddMessageLine(const QString& text) {
+    m_messages.AddMessageLine(text);
+    Pending().Messages = true;
+    DisplayChanged();
+}
+
+void TWorkerDispatch::UpdateFileCounts() {
+    m_status.SetFileCounts(m_log.Count(), FileQueue().Count());
+}
+
+void TWorkerDispatch::RepaintStatusIcons() {
+    m_status.SetStatusIcons(Working(), m_messages.MessagesState());
+}
+
+TWorkerDispatch::TPendingDisplay& TWorkerDispatch::Pending() {
+    m_pending.Any = true;
+    return m_pending;
+}
+
+void TWorkerDispatch::DisplayChanged() {
+    // Outside a batch (a test, a direct call) the widgets follow at once.
+    if (!m_inBatch)
+        RepaintResults();
+}
+
+void TWorkerDispatch::ScheduleRepaint() {
+    if (!m_pending.Any)
+        return;
+    const double wait = m_lastRepaint + kRepaintSeconds - steadySeconds();
+    if (wait <= 0)
+        RepaintResults();
+    else if (!m_repaintTimer->isActive())
+        m_repaintTimer->start(static_cast<int>(wait * 1000) + 1);
+}
+
+void TWorkerDispatch::RepaintResults() {
+    m_repaintTimer->stop();
+    m_lastRepaint = steadySeconds();
+    if (!m_pending.Any)
+        return;
+    const TPendingDisplay d = std::exchange(m_pending, TPendingDisplay{});
+    if (d.Clear)
+        m_results.ClearDisplay();
+    if (d.HasPath)
+        m_results.ShowPath(d.Path);
+    if (d.HasInfo)
+        m_results.ShowFileInfo(d.Info);
+    if (d.Finished)
+        m_results.ShowHashes(d.Finished->Hashes());
+    if (d.HasProgress)
+        m_status.SetProgress(d.Progress);
+    if (d.HasStatus)
+        m_status.SetStatusText(d.Status);
+    // While the intake finds files the waiting count grows with every repaint.
+    if (d.Counts || m_intake.Busy())
+        UpdateFileCounts();
+    if (d.HasStatus && d.Status == qs(sStatusFinished))
+        ReportFinished();
+    if (d.Icons)
+        RepaintStatusIcons();
+    if (d.Messages) {
+        m_messages.ScrollToLast();
+        m_messages.ShowMessagesArea(true, false);
+    }
+}
+
+void TWorkerDispatch::ReportFinished() {
+    // For benchmarks that drive the window from outside: with DORVANE_REPORT_FINISHED
+    // set, a line on standard output each time the window shows "Finished".
+    static const bool report = qEnvironmentVariableIsSet("DORVANE_REPORT_FINISHED");
+    if (report) {
+        std::printf("finished %d\n", m_log.Count());
+        std::fflush(stdout);
+    }
+}
+
+void TWorkerDispatch::TimerSpeedTimer() {
+    UpdateActionStates();
+    if (m_intake.Busy())
+        UpdateFileCounts();
+    const double now = steadySeconds();
+    const int64_t bytes = m_worker.TotalBytes();
+    m_status.SetSpeed(SpeedFromSamples(bytes, m_lastSpeedBytes, now - m_lastSpeedTime));
+    m_lastSpeedBytes = bytes;
+    m_lastSpeedTime = now;
+}

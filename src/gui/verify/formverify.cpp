@@ -1,0 +1,298 @@
+#include "gui/verify/formverify.h"
+
+#include <QApplication>
+#include <QClipboard>
+#include <QDragEnterEvent>
+#include <QDropEvent>
+#include <QHeaderView>
+#include <QKeyEvent>
+#include <QPlainTextEdit>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QTableView>
+#include <QToolButton>
+#include <algorithm>
+#include <cstdio>
+
+#include "core/check/verifyview.h"
+#include "core/i18n/messages.h"
+#include "core/settings/settings.h"
+#include "gui/common/dialoghooks.h"
+#include "gui/common/icons.h"
+#include "gui/common/localpaths.h"
+#include "gui/common/locationtracker.h"
+#include "gui/common/rowtable.h"
+#include "gui/common/translator.h"
+#include "gui/verify/verifymodel.h"
+#include "ui_formverify.h"
+
+using namespace dorvane;
+
+namespace {
+
+const TMessageText sStatusWaiting("fverify", "sStatusWaiting", "Waiting");
+const TMessageText sStatusNotChecked("fverify", "sStatusNotChecked", "Not checked");
+const TMessageText sStatusOK("fverify", "sStatusOK", "OK");
+const TMessageText sStatusFailed("fverify", "sStatusFailed", "FAILED");
+const TMessageText sStatusMissing("fverify", "sStatusMissing", "MISSING");
+const TMessageText sStatusError("fverify", "sStatusError", "ERROR");
+const TMessageText
+    sSummary("fverify", "sSummary",
+             "OK: %d   Failed: %d   Missing: %d   Errors: %d   Improperly formatted lines: %d");
+const TMessageText sCheckFinished("fverify", "sCheckFinished", "Finished");
+const TMessageText sCheckCancelled("fverify", "sCheckCancelled", "Cancelled");
+
+// Results are shown at most this often while they arrive.
+constexpr int kFlushIntervalMs = 33;
+// The messages above the table take at most this many lines; more scroll.
+constexpr int kMessageLines = 4;
+
+TVerifyTexts translatedTexts() {
+    TVerifyTexts texts;
+    texts.Waiting = sStatusWaiting.text();
+    texts.NotChecked = sStatusNotChecked.text();
+    texts.OK = sStatusOK.text();
+    texts.Failed = sStatusFailed.text();
+    texts.Missing = sStatusMissing.text();
+    texts.Error = sStatusError.text();
+    texts.Summary = sSummary.text();
+    return texts;
+}
+
+} // namespace
+
+TFormVerify::TFormVerify(QWidget* parent) : QWidget(parent), ui(std::make_unique<Ui::TFormVerify>()) {
+    ui->setupUi(this);
+    setWindowFlags(Qt::Window);
+    TranslateForm(this, "TFormVerify");
+
+    m_model = new TVerifyModel(this);
+    m_model->SetTexts(translatedTexts());
+    m_model->setHeaderData(TVerifyModel::StatusColumn, Qt::Horizontal,
+                           TranslateWindowText("TFormVerify", "ListView", "COLUMNS[0].CAPTION", "Status"));
+    m_model->setHeaderData(TVerifyModel::NameColumn, Qt::Horizontal,
+                           TranslateWindowText("TFormVerify", "ListView", "COLUMNS[1].CAPTION", "Name"));
+    m_model->setHeaderData(TVerifyModel::AlgorithmColumn, Qt::Horizontal,
+                           TranslateWindowText("TFormVerify", "ListView", "COLUMNS[2].CAPTION", "Algorithm"));
+    m_model->setHeaderData(TVerifyModel::ExpectedColumn, Qt::Horizontal,
+                           TranslateWindowText("TFormVerify", "ListView", "COLUMNS[3].CAPTION", "Expected"));
+    m_model->setHeaderData(TVerifyModel::ComputedColumn, Qt::Horizontal,
+                           TranslateWindowText("TFormVerify", "ListView", "COLUMNS[4].CAPTION", "Computed"));
+
+    QTableView* list = ui->ListView;
+    list->setModel(m_model);
+    SetUpRowTable(list);
+    list->setColumnWidth(TVerifyModel::StatusColumn, 110);
+    list->setColumnWidth(TVerifyModel::NameColumn, 240);
+    list->setColumnWidth(TVerifyModel::AlgorithmColumn, 80);
+    list->setColumnWidth(TVerifyModel::ExpectedColumn, 160);
+    HandleTableKeys(
+        list, [this](const QKeyEvent& key) { ListViewKeyUp(key.key(), key.modifiers()); },
+        // The selected rows, as the Copy to clipboard button gives them (not the current cell).
+        [this] { TB_CopyToClipboardClick(); });
+    // Keys (Ctrl+A, Ctrl+C) go to the table when the window opens, not to a button.
+    list->setFocus();
+
+    ui->TB_Open->setIcon(SmallImage(siAddFiles));
+    ui->TB_CopyToClipboard->setIcon(SmallImage(siCopy));
+    ui->BB_Skip->setIcon(SmallImage(siSkip));
+    ui->BB_Cancel->setIcon(SmallImage(siCancel));
+    QPlainTextEdit* messages = ui->Memo_Messages;
+    QPalette warning = messages->palette();
+    warning.setColor(QPalette::Text, QColor(0x8f, 0x21, 0x18));
+    messages->setPalette(warning);
+
+    // Check files dropped anywhere on the window are taken by the window, also over the
+    // messages, which would otherwise take the dropped names as text.
+    setAcceptDrops(true);
+    for (QWidget* child : findChildren<QWidget*>())
+        child->setAcceptDrops(false);
+
+    m_flushTimer.setSingleShot(true);
+    m_flushTimer.setInterval(kFlushIntervalMs);
+    connect(&m_flushTimer, &QTimer::timeout, this, &TFormVerify::FlushRows);
+    connect(ui->TB_Open, &QToolButton::clicked, this, &TFormVerify::OpenCheckFiles);
+    connect(ui->TB_CopyToClipboard, &QToolButton::clicked, this, &TFormVerify::TB_CopyToClipboardClick);
+    connect(ui->CB_ProblemsOnly, &QCheckBox::toggled, this, &TFormVerify::CB_ProblemsOnlyClick);
+    connect(ui->BB_Skip, &QPushButton::clicked, this, &TFormVerify::SkipRequested);
+    connect(ui->BB_Cancel, &QPushButton::clicked, this, &TFormVerify::CancelRequested);
+
+    AttachLocationTracker(this, Settings().VerifyLocation);
+    BeginCheck(nullptr);
+}
+
+TFormVerify::~TFormVerify() = default;
+
+void TFormVerify::BeginCheck(const TCheckPlan* plan) {
+    m_flushTimer.stop();
+    m_plan = plan;
+    m_running = plan != nullptr;
+    m_currentItem = TCheckPlan::npos;
+    m_currentPercent = 0;
+    m_currentFile.clear();
+    m_model->SetUpperCase(Settings().UpperCaseHash);
+    m_model->SetPlan(plan);
+    ui->Memo_Messages->clear();
+    ui->Memo_Messages->hide();
+    ui->BB_Skip->setEnabled(m_running);
+    ui->BB_Cancel->setEnabled(m_running);
+    showCurrentFile();
+    showProgress();
+}
+
+void TFormVerify::ShowCheckFileError(const QString& message) {
+    QPlainTextEdit* messages = ui->Memo_Messages;
+    messages->appendPlainText(message);
+    // As high as its lines, up to a few; more scroll.
+    const int lines = std::min(messages->blockCount(), kMessageLines);
+    const QMargins margins = messages->contentsMargins();
+    const int frame = margins.top() + margins.bottom() + 2 * messages->frameWidth() +
+                      2 * static_cast<int>(messages->document()->documentMargin()) + 2;
+    messages->setFixedHeight(lines * messages->fontMetrics().lineSpacing() + frame);
+    messages->setVerticalScrollBarPolicy(messages->blockCount() > kMessageLines ? Qt::ScrollBarAsNeeded
+                                                                                : Qt::ScrollBarAlwaysOff);
+    messages->show();
+}
+
+void TFormVerify::SetCurrentItem(size_t item) {
+    m_currentItem = m_plan && item < m_plan->Items().size() ? item : TCheckPlan::npos;
+    m_currentPercent = 0;
+    scheduleFlush();
+}
+
+void TFormVerify::SetCurrentPercent(int percent) {
+    m_currentPercent = std::clamp(percent, 0, 100);
+    scheduleFlush();
+}
+
+void TFormVerify::ItemChecked(size_t item) {
+    if (!m_plan || item >= m_plan->Items().size())
+        return;
+    const std::vector<size_t>& entries = m_plan->Items()[item].Entries;
+    if (entries.empty())
+        return;
+    const auto [first, last] = std::minmax_element(entries.begin(), entries.end());
+    EntriesChanged(*first, *last);
+}
+
+void TFormVerify::EntriesChanged(size_t first, size_t last) {
+    m_model->NoteEntries(first, last);
+    scheduleFlush();
+}
+
+void TFormVerify::CheckFinished(bool cancelled) {
+    m_running = false;
+    m_currentItem = TCheckPlan::npos;
+    m_currentPercent = 0;
+    m_currentFile = QString::fromStdString(cancelled ? sCheckCancelled.text() : sCheckFinished.text());
+    FlushRows();
+    m_model->SetEnded(true);
+    ui->BB_Skip->setEnabled(false);
+    ui->BB_Cancel->setEnabled(false);
+    // For scripts that drive the program from outside (as the main window does with
+    // DORVANE_REPORT_FINISHED): the summary on standard output when a check ends.
+    if (qEnvironmentVariableIsSet("DORVANE_REPORT_FINISHED") && m_plan) {
+        std::printf("verified %s\n", VerifySummaryText(m_plan->Counts(), m_model->Texts()).c_str());
+        std::fflush(stdout);
+    }
+}
+
+void TFormVerify::ApplyHashCase(bool upperCase) {
+    m_model->SetUpperCase(upperCase);
+}
+
+void TFormVerify::scheduleFlush() {
+    if (!m_flushTimer.isActive())
+        m_flushTimer.start();
+}
+
+void TFormVerify::FlushRows() {
+    m_flushTimer.stop();
+    m_model->Flush();
+    if (m_running)
+        m_currentFile = m_currentItem == TCheckPlan::npos
+                            ? QString()
+                            : QString::fromStdString(m_plan->Items()[m_currentItem].Path);
+    showCurrentFile();
+    showProgress();
+}
+
+void TFormVerify::showProgress() {
+    if (!m_plan) {
+        ui->Label_Summary->clear();
+        ui->ProgressBar->setValue(0);
+        return;
+    }
+    const TCheckCounts& counts = m_plan->Counts();
+    ui->Label_Summary->setText(QString::fromStdString(VerifySummaryText(counts, m_model->Texts())));
+    // Lines done, and the share of the current file's lines read so far.
+    const size_t lines = m_plan->Entries().size();
+    double done = static_cast<double>(lines - static_cast<size_t>(counts.Waiting));
+    if (m_currentItem != TCheckPlan::npos)
+        done += static_cast<double>(m_plan->Items()[m_currentItem].Entries.size()) * m_currentPercent / 100.0;
+    const int maximum = ui->ProgressBar->maximum();
+    ui->ProgressBar->setValue(
+        lines == 0 ? (m_running ? 0 : maximum)
+                   : std::min(maximum, static_cast<int>(done * maximum / static_cast<double>(lines))));
+}
+
+void TFormVerify::showCurrentFile() {
+    QLabel* label = ui->Label_CurrentFile;
+    // A long path is shortened in the middle, where it tells least, to the width there is.
+    label->setText(label->fontMetrics().elidedText(m_currentFile, Qt::ElideMiddle, label->width()));
+    label->setToolTip(m_currentFile);
+}
+
+QString TFormVerify::ExportText() {
+    FlushRows();
+    return m_model->ResultText(SelectedRowRuns(ui->ListView));
+}
+
+void TFormVerify::TB_CopyToClipboardClick() {
+    QApplication::clipboard()->setText(ExportText());
+}
+
+void TFormVerify::OpenCheckFiles() {
+    const QStringList files = GetOpenFileNames(
+        this, TranslateWindowText("TFormVerify", "OpenDialog", "TITLE", "Verify checksum files"),
+        "Checksum files (*.sfv *.md5 *.md4 *.sha1 *.sha256 *.sha512 *.ed2k *.rmd128 *.rmd160 *.md5sum "
+        "*.sha1sum *.sha256sum *.sha512sum *SUMS *sums);;All files (*)");
+    if (!files.isEmpty())
+        emit CheckFilesRequested(PathBytes(files));
+}
+
+void TFormVerify::CB_ProblemsOnlyClick(bool checked) {
+    FlushRows();
+    m_model->SetProblemsOnly(checked);
+}
+
+void TFormVerify::ListViewKeyUp(int key, Qt::KeyboardModifiers modifiers) {
+    if (key == Qt::Key_A && (modifiers & Qt::ControlModifier))
+        ui->ListView->selectAll();
+}
+
+void TFormVerify::dragEnterEvent(QDragEnterEvent* event) {
+    if (HasLocalFiles(event->mimeData()))
+        event->acceptProposedAction();
+}
+
+void TFormVerify::dropEvent(QDropEvent* event) {
+    // The names as the file system spells them, also those that are not valid UTF-8.
+    const std::vector<std::string> names = LocalPathsOf(event->mimeData());
+    if (names.empty())
+        return;
+    event->acceptProposedAction();
+    emit CheckFilesRequested(names);
+}
+
+void TFormVerify::showEvent(QShowEvent* event) {
+    FlushRows();
+    // Centred on the window that owns it the first time, unless a remembered place was applied.
+    PlaceOnOwnerOnce(this, m_placedOnce);
+    QWidget::showEvent(event);
+}
+
+void TFormVerify::resizeEvent(QResizeEvent* event) {
+    QWidget::resizeEvent(event);
+    showCurrentFile();
+}

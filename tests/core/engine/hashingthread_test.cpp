@@ -1,0 +1,515 @@
+#include <gtest/gtest.h>
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <atomic>
+#include <csignal>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <optional>
+#include <thread>
+
+#include "core/engine/hashingthread.h"
+#include "support/fakesink.h"
+#include "support/tempdir.h"
+
+using namespace dorvane;
+using dorvane::test::FakeSink;
+using dorvane::test::TempDir;
+using Trace = std::vector<std::string>;
+
+namespace {
+
+constexpr size_t kBuf = THashingThread::BufferSize;
+
+std::string Pattern(size_t size) {
+    std::string s(size, '\0');
+    uint32_t x = 2463534242u;
+    for (char& c : s) {
+        x ^= x << 13;
+        x ^= x >> 17;
+        x ^= x << 5;
+        c = static_cast<char>(x);
+    }
+    return s;
+}
+
+// The digests the engine gives for the whole data in one piece.
+THashList OnePass(THashTypes types, const std::string& data) {
+    TDigestAlgorithmList list;
+    list.Init(types);
+    list.UpdateString(data);
+    list.Final();
+    THashList hashes;
+    list.GetResults(hashes);
+    return hashes;
+}
+
+void ExpectSameHashes(const THashList& actual, const THashList& expected) {
+    EXPECT_EQ(actual.Types(), expected.Types());
+    for (int t = htFirst; t <= htLast; ++t)
+        EXPECT_EQ(actual.GetValue(t), expected.GetValue(t)) << HashTypeToName(t);
+}
+
+// The notices of one file hashed completely, from heFileStarted to heFileFinished.
+Trace FinishedFile(const std::string& path, const std::vector<int>& pieces) {
+    Trace t{"FileStarted " + path, "FileInfo " + path, "Progress 0"};
+    for (int p : pieces)
+        t.push_back("Progress " + std::to_string(p));
+    t.push_back("Progress 100");
+    t.push_back("FileFinished " + path);
+    return t;
+}
+
+Trace Join(std::initializer_list<Trace> parts) {
+    Trace all;
+    for (const Trace& p : parts)
+        all.insert(all.end(), p.begin(), p.end());
+    return all;
+}
+
+THashFilePtr RecordOf(const FakeSink& sink, THashingEvent kind, const std::string& path) {
+    for (const THashingNotice& n : sink.Notices())
+        if (n.Kind == kind && n.File && n.File->FileName() == path)
+            return n.File;
+    return nullptr;
+}
+
+class HashingThreadTest : public ::testing::Test {
+protected:
+    void Start(THashTypes types, const std::vector<std::string>& files) {
+        for (const std::string& f : files)
+            queue.Push(f);
+        thread->SetQueue(&queue);
+        thread->SetWindow(&sink);
+        thread->SetHashTypes(types);
+        thread->Start();
+    }
+
+    TempDir dir;
+    FakeSink sink;
+    TFileQueue queue;
+    // Declared last so that it is destroyed first, while the sink still exists.
+    std::unique_ptr<THashingThread> thread = std::make_unique<THashingThread>();
+};
+
+TEST_F(HashingThreadTest, NoticeOrderAndDigestsBySize) {
+    const THashTypes some{htCRC32, htMD4, htSHA256, htED2K};
+    struct Case {
+        size_t size;
+        THashTypes types;
+        std::vector<int> pieces; // progress after each piece read
+    } cases[] = {
+        {0, some, {}},
+        {100, some, {100}},
+        {kBuf, some, {100}},
+        {kBuf * 5 / 2, some, {40, 80, 100}},
+        {kBuf * 5 / 2, THashTypes{}, {40, 80, 100}}, // nothing selected: still read completely
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE("size " + std::to_string(c.size) + ", types " + HashTypesToText(c.types));
+        FakeSink caseSink;
+        TFileQueue caseQueue;
+        const std::string data = Pattern(c.size);
+        const std::string path = dir.write("f" + std::to_string(c.size) + HashTypesToText(c.types), data);
+        caseQueue.Push(path);
+        auto worker = std::make_unique<THashingThread>();
+        worker->SetQueue(&caseQueue);
+        worker->SetWindow(&caseSink);
+        worker->SetHashTypes(c.types);
+        worker->Start();
+        ASSERT_TRUE(caseSink.WaitFor(heIdle));
+
+        EXPECT_EQ(caseSink.Trace(),
+                  Join({{"ThreadStarted", "Busy"}, FinishedFile(path, c.pieces), {"Idle"}}));
+        EXPECT_EQ(worker->TotalBytes(), static_cast<int64_t>(c.size));
+        EXPECT_FALSE(worker->Busy());
+        const THashFilePtr record = RecordOf(caseSink, heFileFinished, path);
+        ASSERT_TRUE(record);
+        EXPECT_EQ(record, RecordOf(caseSink, heFileStarted, path)); // one record, handed over at the start
+        EXPECT_TRUE(record->FileInfo().Valid);
+        EXPECT_EQ(record->FileInfo().Size, static_cast<int64_t>(c.size));
+        ExpectSameHashes(record->Hashes(), OnePass(c.types, data));
+        worker.reset();
+    }
+}
+
+TEST_F(HashingThreadTest, SkipStopsOnlyTheCurrentFile) {
+    const std::string a = dir.write("a", Pattern(kBuf * 3));
+    const std::string b = dir.write("b", Pattern(10));
+    const std::string c = dir.write("c", Pattern(20));
+    sink.SetHook([&](const THashingNotice& n) {
+        if (n.Kind == heProgress && n.Number == 33) // after the first of a's three pieces
+            thread->Skip();
+    });
+    Start({htMD5}, {a, b, c});
+    ASSERT_TRUE(sink.WaitFor(heIdle));
+
+    // The piece being read is completed, then the file ends without digests;
+    // the cancel notice comes when the next file is taken up.
+    const Trace expected = Join({{"ThreadStarted", "Busy", "FileStarted " + a, "FileInfo " + a, "Progress 0",
+                                  "Progress 33", "Cancelled " + a},
+                                 FinishedFile(b, {100}),
+                                 FinishedFile(c, {100}),
+                                 {"Idle"}});
+    EXPECT_EQ(sink.Trace(), expected);
+    EXPECT_TRUE(RecordOf(sink, heFileStarted, a)->Hashes().Types().empty());
+    EXPECT_FALSE(thread->SkipRequested());
+}
+
+TEST_F(HashingThreadTest, SkipThatStopsNoFileIsDroppedSilently) {
+    const std::string a = dir.write("a", Pattern(10));
+    const std::string b = dir.write("b", Pattern(20));
+    sink.SetHook([&](const THashingNotice& n) {
+        if (n.Kind == heFileFinished && n.File->FileName() == a)
+            thread->Skip(); // too late for a, and must not touch b
+    });
+    Start({htMD5}, {a, b});
+    ASSERT_TRUE(sink.WaitFor(heIdle));
+    EXPECT_EQ(sink.Trace(),
+              Join({{"ThreadStarted", "Busy"}, FinishedFile(a, {100}), FinishedFile(b, {100}), {"Idle"}}));
+    EXPECT_FALSE(thread->SkipRequested());
+}
+
+TEST_F(HashingThreadTest, CancelDropsWaitingFilesThenReportsIdleAndCancelled) {
+    const std::string a = dir.write("a", Pattern(kBuf * 3));
+    const std::string b = dir.write("b", Pattern(10));
+    const std::string c = dir.write("c", Pattern(20));
+    sink.SetHook([&](const THashingNotice& n) {
+        if (n.Kind == heProgress && n.Number == 33) {
+            queue.Clear();
+            thread->Skip();
+        }
+    });
+    Start({htMD5}, {a, b, c});
+    ASSERT_TRUE(sink.WaitFor(heFileCancelled));
+
+    EXPECT_EQ(sink.Trace(), (Trace{"ThreadStarted", "Busy", "FileStarted " + a, "FileInfo " + a, "Progress 0",
+                                   "Progress 33", "Idle", "Cancelled " + a}));
+    EXPECT_EQ(queue.Count(), 0);
+}
+
+TEST_F(HashingThreadTest, FailedFilesAreReportedWithTheirPathAndTheNextFileProceeds) {
+    const std::string missing = dir.file("deleted after queueing");
+    const std::string folder = dir.file("folder");
+    std::filesystem::create_directory(folder);
+    const std::string fifo = dir.file("fifo");
+    ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
+    const std::string good = dir.write("good", Pattern(5));
+    const std::string device = "/dev/null";
+    // Reading the memory of a process at address 0 fails: a file that opens and then cannot be read.
+    const std::string unreadable = "/proc/self/mem";
+    ASSERT_TRUE(std::filesystem::exists(unreadable));
+
+    Start({htCRC32}, {missing, folder, fifo, device, unreadable, good});
+    ASSERT_TRUE(sink.WaitFor(heIdle));
+
+    const Trace expected = Join({
+        {"ThreadStarted", "Busy"},
+        {"FileStarted " + missing, "Error [EDigestError] " + sFailedToReadFileProperties.text() + " \"" +
+                                       missing + "\": No such file or directory"},
+        {"FileStarted " + folder, "FileInfo " + folder,
+         "Error [EFOpenError] Unable to open file \"" + folder + "\": Is a directory"},
+        // Refused without waiting for a writer: a pipe or a device is not a file's content.
+        {"FileStarted " + fifo, "FileInfo " + fifo,
+         "Error [EFOpenError] Unable to open file \"" + fifo + "\": Not a regular file"},
+        {"FileStarted " + device, "FileInfo " + device,
+         "Error [EFOpenError] Unable to open file \"" + device + "\": Not a regular file"},
+        {"FileStarted " + unreadable, "FileInfo " + unreadable, "Progress 0",
+         "Error [EReadError] Unable to read file \"" + unreadable + "\": Input/output error"},
+        FinishedFile(good, {100}),
+        {"Idle"},
+    });
+    EXPECT_EQ(sink.Trace(), expected);
+    for (const std::string& failed : {missing, folder, fifo, device, unreadable})
+        EXPECT_TRUE(RecordOf(sink, heFileStarted, failed)->Hashes().Types().empty()) << failed;
+}
+
+// A pipe or a device the user named is read to its end, as any reader of it would;
+// found by a walk or dropped on the window (TFileSource::Path) it is refused above.
+TEST_F(HashingThreadTest, PipesAndDevicesTheUserNamedAreRead) {
+    const std::string fifo = dir.file("fifo");
+    ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
+    const std::string data = Pattern(kBuf * 2 + 5);
+    // The worker's open waits for this writer, and its reads for the pieces.
+    std::thread writer([&] {
+        const int fd = ::open(fifo.c_str(), O_WRONLY);
+        for (size_t at = 0; fd >= 0 && at < data.size(); at += 1000)
+            if (::write(fd, data.data() + at, std::min<size_t>(1000, data.size() - at)) < 0)
+                break;
+        if (fd >= 0)
+            ::close(fd);
+    });
+    queue.Push(TQueuedFile{fifo, std::nullopt, TFileSource::NamedPath});
+    queue.Push(TQueuedFile{"/dev/null", std::nullopt, TFileSource::NamedPath});
+    Start({htMD5, htSHA1}, {});
+    const bool idle = sink.WaitFor(heIdle);
+    // Had the worker refused the pipe, the writer would wait for a reader for ever.
+    std::signal(SIGPIPE, SIG_IGN);
+    ::close(::open(fifo.c_str(), O_RDONLY | O_NONBLOCK));
+    writer.join();
+    ASSERT_TRUE(idle);
+
+    EXPECT_EQ(sink.Count(heError), 0) << testing::PrintToString(sink.Trace());
+    ASSERT_EQ(sink.Count(heFileFinished), 2);
+    ExpectSameHashes(RecordOf(sink, heFileFinished, fifo)->Hashes(), OnePass({htMD5, htSHA1}, data));
+    ExpectSameHashes(RecordOf(sink, heFileFinished, "/dev/null")->Hashes(), OnePass({htMD5, htSHA1}, ""));
+    EXPECT_NE(RecordOf(sink, heFileInfo, fifo)->FileInfo().Attributes & faSystem, 0u);
+}
+
+TEST_F(HashingThreadTest, FilesAreReadToTheirEndWhateverSizeTheyReported) {
+    const THashTypes types{htCRC32, htMD5, htSHA1};
+    const std::string original = Pattern(kBuf * 2);
+    const std::string appended = Pattern(kBuf * 3).substr(kBuf * 2);
+    const std::string growing = dir.write("growing", original);
+    const std::string shrinking = dir.write("shrinking", original);
+    const std::string proc = "/proc/version"; // reports 0 bytes and has content
+    std::string procContent;
+    {
+        std::ifstream in(proc, std::ios::binary);
+        procContent.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+    }
+    ASSERT_FALSE(procContent.empty());
+    ASSERT_EQ(std::filesystem::file_size(proc), 0u);
+
+    struct Case {
+        std::string path;
+        std::string content;     // what the file holds while it is read to its end
+        std::vector<int> pieces; // progress after each piece
+        std::string warning;     // the size-change message after heFileFinished, if any
+    } cases[] = {
+        // No size to measure against: the end is not known until it comes.
+        {proc, procContent, {99}, ""},
+        // Grown by half after the first piece: the new size takes over the progress.
+        {growing,
+         original + appended,
+         {50, 66, 100},
+         "[EFileChanged] File \"" + growing +
+             "\" changed size while it was read: 524,288 bytes at the start, "
+             "786,432 bytes read"},
+        // Cut to one byte past the first piece before the first read.
+        {shrinking,
+         original.substr(0, kBuf + 1),
+         {50, 50},
+         "[EFileChanged] File \"" + shrinking +
+             "\" changed size while it was read: 524,288 bytes at the start, "
+             "262,145 bytes read"},
+    };
+    sink.SetHook([&](const THashingNotice& n) {
+        if (n.Kind == heProgress && n.Number == 0 && sink.Count(heFileStarted) == 3)
+            std::filesystem::resize_file(shrinking, kBuf + 1);
+        if (n.Kind == heProgress && n.Number == 50 && sink.Count(heFileStarted) == 2) {
+            std::ofstream out(growing, std::ios::binary | std::ios::app);
+            out << appended;
+        }
+    });
+    Start(types, {proc, growing, shrinking});
+    ASSERT_TRUE(sink.WaitFor(heIdle));
+
+    Trace expected{"ThreadStarted", "Busy"};
+    for (const Case& c : cases) {
+        Trace file = FinishedFile(c.path, c.pieces);
+        if (!c.warning.empty())
+            file.push_back("Error " + c.warning);
+        expected = Join({expected, file});
+    }
+    expected.push_back("Idle");
+    EXPECT_EQ(sink.Trace(), expected);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.path);
+        ExpectSameHashes(RecordOf(sink, heFileFinished, c.path)->Hashes(), OnePass(types, c.content));
+    }
+    EXPECT_EQ(thread->TotalBytes(), static_cast<int64_t>(procContent.size() + kBuf * 3 + kBuf + 1));
+}
+
+TEST_F(HashingThreadTest, UnreadableFileReportsTheSystemsReason) {
+    if (geteuid() == 0)
+        GTEST_SKIP() << "permissions do not apply to root";
+    const std::string locked = dir.write("locked", "x");
+    ASSERT_EQ(chmod(locked.c_str(), 0), 0);
+    Start({htCRC32}, {locked});
+    ASSERT_TRUE(sink.WaitFor(heIdle));
+    EXPECT_EQ(sink.Count(heFileFinished), 0);
+    const Trace trace = sink.Trace();
+    EXPECT_NE(std::find(trace.begin(), trace.end(),
+                        "Error [EFOpenError] Unable to open file \"" + locked + "\": Permission denied"),
+              trace.end());
+}
+
+TEST_F(HashingThreadTest, HashTypesAreReadOncePerFile) {
+    const std::string dataA = Pattern(kBuf * 2);
+    const std::string dataB = Pattern(7);
+    const std::string a = dir.write("a", dataA);
+    const std::string b = dir.write("b", dataB);
+    sink.SetHook([&](const THashingNotice& n) {
+        if (n.Kind == heProgress && n.Number == 50)
+            thread->SetHashTypes({htMD5});
+    });
+    Start({htCRC32, htSHA1}, {a, b});
+    ASSERT_TRUE(sink.WaitFor(heIdle));
+
+    ExpectSameHashes(RecordOf(sink, heFileFinished, a)->Hashes(), OnePass({htCRC32, htSHA1}, dataA));
+    ExpectSameHashes(RecordOf(sink, heFileFinished, b)->Hashes(), OnePass({htMD5}, dataB));
+}
+
+TEST_F(HashingThreadTest, TypesPushedWithANameApplyToThatFileAlone) {
+    const std::string dataA = Pattern(300), dataB = Pattern(9), dataC = Pattern(5), dataD = Pattern(12);
+    const std::string a = dir.write("a", dataA), b = dir.write("b", dataB), c = dir.write("c", dataC),
+                      d = dir.write("d", dataD);
+    queue.Push(a, {htMD5, htRIPEMD160});
+    queue.Push(b);               // the worker's own types
+    queue.Push(c, THashTypes{}); // none at all: read, but nothing computed
+    queue.Push(d, {htSHA256});
+    Start({htCRC32, htSHA1}, {});
+    ASSERT_TRUE(sink.WaitFor(heIdle));
+
+    // The notices are those of any hashed file.
+    EXPECT_EQ(sink.Trace(), Join({{"ThreadStarted", "Busy"},
+                                  FinishedFile(a, {100}),
+                                  FinishedFile(b, {100}),
+                                  FinishedFile(c, {100}),
+                                  FinishedFile(d, {100}),
+                                  {"Idle"}}));
+    ExpectSameHashes(RecordOf(sink, heFileFinished, a)->Hashes(), OnePass({htMD5, htRIPEMD160}, dataA));
+    ExpectSameHashes(RecordOf(sink, heFileFinished, b)->Hashes(), OnePass({htCRC32, htSHA1}, dataB));
+    ExpectSameHashes(RecordOf(sink, heFileFinished, c)->Hashes(), OnePass({}, dataC));
+    ExpectSameHashes(RecordOf(sink, heFileFinished, d)->Hashes(), OnePass({htSHA256}, dataD));
+    EXPECT_EQ(thread->HashTypes.load(), THashTypes({htCRC32, htSHA1}).mask()); // left as it was
+}
+
+TEST_F(HashingThreadTest, WithoutQueueTheThreadReportsAndEnds) {
+    thread->SetWindow(&sink);
+    thread->Start();
+    thread->WaitFor(); // returns because the body ends by itself
+    EXPECT_EQ(sink.Trace(), (Trace{"ThreadStarted", "Error " + sThreadQueuesNotAssigned.text()}));
+}
+
+TEST_F(HashingThreadTest, DetachedWindowGetsNothingAndTerminateEndsAnIdleThread) {
+    const std::string a = dir.write("a", Pattern(100));
+    const std::string b = dir.write("b", Pattern(200));
+    Start({htCRC32}, {a});
+    ASSERT_TRUE(sink.WaitFor(heIdle));
+    const Trace before = sink.Trace();
+
+    thread->DetachWindow();
+    queue.Push(b);
+    for (int i = 0; i < 3000 && (thread->TotalBytes() < 300 || thread->Busy() || queue.Count() > 0); ++i)
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    ASSERT_EQ(thread->TotalBytes(), 300); // b was hashed without a window
+
+    thread->Terminate();
+    thread->WaitFor();
+    EXPECT_TRUE(thread->Terminated());
+    EXPECT_EQ(sink.Trace(), before);
+}
+
+TEST_F(HashingThreadTest, DestroyingTheThreadMidFileEndsAfterThePieceInHand) {
+    const std::string big = dir.write("big", Pattern(kBuf * 3));
+    std::atomic<bool> inPiece{false};
+    THashingThread* raw = thread.get();
+    sink.SetHook([&](const THashingNotice& n) {
+        if (n.Kind == heProgress && n.Number == 33) {
+            inPiece = true;
+            // Holds the worker between two pieces until termination is requested.
+            while (!raw->Terminated())
+                std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        }
+    });
+    Start({htSHA512}, {big});
+    while (!inPiece)
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    thread.reset();
+
+    // The file gets no further notice and the thread does not go idle.
+    EXPECT_EQ(sink.Trace(), (Trace{"ThreadStarted", "Busy", "FileStarted " + big, "FileInfo " + big,
+                                   "Progress 0", "Progress 33"}));
+}
+
+TEST_F(HashingThreadTest, ClearingTheLogWhileTheRecordIsFilledIsSafe) {
+    const std::string a = dir.write("a", Pattern(kBuf * 2));
+    THashFileList log;
+    std::weak_ptr<THashFile> watched;
+    sink.SetKeepRecords(false);
+    sink.SetHook([&](const THashingNotice& n) {
+        if (n.Kind == heFileStarted) {
+            log.Add(n.File);
+            watched = n.File;
+        } else if (n.Kind == heProgress && n.Number == 50) {
+            log.Clear(); // the worker is now the record's only holder
+        }
+    });
+    Start({htMD5}, {a});
+    ASSERT_TRUE(sink.WaitFor(heIdle));
+
+    EXPECT_EQ(sink.Count(heFileFinished), 1);
+    EXPECT_TRUE(watched.expired()); // freed once the worker was done with it
+}
+
+TEST(FileQueueTest, FirstInFirstOut) {
+    TFileQueue q;
+    std::string name = "left over";
+    EXPECT_FALSE(q.Pop(name));
+    EXPECT_EQ(name, "");
+    for (const char* n : {"one", "two", "three"})
+        q.Push(n);
+    EXPECT_EQ(q.Count(), 3);
+    ASSERT_TRUE(q.Pop(name));
+    EXPECT_EQ(name, "one");
+    ASSERT_TRUE(q.Pop(name));
+    EXPECT_EQ(name, "two");
+    q.Clear();
+    EXPECT_EQ(q.Count(), 0);
+    EXPECT_FALSE(q.Pop(name));
+    EXPECT_EQ(&FileQueue(), &FileQueue());
+}
+
+TEST(FileQueueTest, TypesTravelWithTheirName) {
+    TFileQueue q;
+    q.Push("plain");
+    q.Push("md5", {htMD5});
+    q.Push("none", THashTypes{});
+    std::string name;
+    std::optional<THashTypes> types = THashTypes{htSHA1};
+    ASSERT_TRUE(q.Pop(name, types));
+    EXPECT_EQ(name, "plain");
+    EXPECT_FALSE(types.has_value());
+    ASSERT_TRUE(q.Pop(name, types));
+    EXPECT_EQ(name, "md5");
+    EXPECT_EQ(types, THashTypes{htMD5});
+    ASSERT_TRUE(q.Pop(name)); // the plain Pop takes such names too
+    EXPECT_EQ(name, "none");
+    EXPECT_FALSE(q.Pop(name, types));
+    EXPECT_EQ(name, "");
+    EXPECT_FALSE(types.has_value());
+}
+
+TEST(FileQueueTest, WaitForWorkEndsOnAWaitingNameOrWake) {
+    TFileQueue q;
+    const auto forever = std::chrono::hours(1);
+    q.Push("waiting");
+    q.WaitForWork(forever); // a name is already there: returns at once
+
+    std::string name;
+    q.Pop(name);
+    std::thread pusher([&] {
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+        q.Push("pushed");
+    });
+    q.WaitForWork(forever);
+    pusher.join();
+    EXPECT_EQ(q.Count(), 1);
+
+    q.Clear();
+    std::thread waker([&] {
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+        q.Wake();
+    });
+    q.WaitForWork(forever);
+    waker.join();
+}
+
+} // namespace

@@ -1,0 +1,225 @@
+#include "core/engine/hashrecords.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <memory>
+#include <utility>
+#include <vector>
+
+#include "support/tempdir.h"
+
+using namespace dorvane;
+
+namespace {
+
+THashList listOf(std::initializer_list<std::pair<THashType, const char*>> values) {
+    THashList list;
+    for (const auto& [type, value] : values)
+        list.SetValue(type, value);
+    return list;
+}
+
+std::string readError(THashFile& record) {
+    try {
+        record.ReadFileInfo();
+    } catch (const EDigestError& e) {
+        return e.what();
+    }
+    return "(no EDigestError)";
+}
+
+} // namespace
+
+// Values set in any order and replaced by longer, shorter and empty ones keep
+// every other value as it was.
+TEST(HashList, ReplacingAValueLeavesTheOthers) {
+    THashList list = listOf({{htSHA1, "5555"}, {htCRC32, "11"}, {htED2K, "aaaaaaaaaa"}, {htMD5, "444"}});
+    const struct {
+        THashType type;
+        const char* value;
+    } steps[] = {
+        {htMD5, "4444444444444444"}, {htCRC32, ""}, {htSHA1, "5"}, {htED2K, "a"}, {htMD2, "22"}, {htMD5, ""}};
+    std::string expected[htLast + 1] = {"", "11", "", "", "444", "5555", "", "", "", "", "aaaaaaaaaa"};
+    for (const auto& step : steps) {
+        list.SetValue(step.type, step.value);
+        expected[step.type] = step.value;
+        for (int t = htFirst; t <= htLast; ++t)
+            EXPECT_EQ(list.GetValue(t), expected[t]) << "type " << t << " after setting " << step.type;
+    }
+    EXPECT_EQ(list.Types(), (THashTypes{htCRC32, htMD2, htMD5, htSHA1, htED2K}));
+    EXPECT_EQ(list.FindType("5"), htSHA1);
+    EXPECT_EQ(list.FirstValue(), "");
+}
+
+TEST(HashList, PresenceFollowsSetValueAndClear) {
+    THashList list;
+    for (int t = htNone; t <= htLast; ++t) {
+        EXPECT_FALSE(list.HasValue(t));
+        EXPECT_EQ(list.GetValue(t), "");
+    }
+    EXPECT_EQ(list.FirstValue(), "");
+
+    // An empty value still counts as present.
+    list.SetValue(htMD5, "");
+    EXPECT_TRUE(list.HasValue(htMD5));
+    EXPECT_EQ(list.Types(), THashTypes{htMD5});
+    list.SetValue(htSHA1, "abc");
+    EXPECT_EQ(list.FirstValue(), "");
+    list.SetValue(htSHA1, "ABD");
+    EXPECT_EQ(list.GetValue(htSHA1), "ABD");
+
+    // Ordinals without a slot are never stored.
+    list.SetValue(htNone, "x");
+    list.SetValue(11, "x");
+    list.SetValue(-1, "x");
+    EXPECT_EQ(list.Types(), (THashTypes{htMD5, htSHA1}));
+
+    list.Clear();
+    EXPECT_TRUE(list.Types().empty());
+    EXPECT_FALSE(list.HasValue(htMD5));
+    EXPECT_EQ(list.GetValue(htSHA1), "");
+}
+
+TEST(HashList, FirstValueIsTheLowestTypeWhateverTheOrder) {
+    EXPECT_EQ(listOf({{htSHA1, "sha"}, {htCRC32, "crc"}}).FirstValue(), "crc");
+    EXPECT_EQ(listOf({{htCRC32, "crc"}, {htSHA1, "sha"}}).FirstValue(), "crc");
+    EXPECT_EQ(listOf({{htED2K, "e"}, {htRIPEMD160, "r"}}).FirstValue(), "r");
+}
+
+TEST(HashList, FindType) {
+    // MD4 and ED2K agree for data shorter than one ED2K block.
+    const THashList list = listOf({{htCRC32, "4C2750BD"},
+                                   {htMD4, "d79e1c308aa5bbcdeea8ed63df412da9"},
+                                   {htED2K, "d79e1c308aa5bbcdeea8ed63df412da9"},
+                                   {htSHA1, ""}});
+    const struct {
+        const char* text;
+        THashType found;
+    } cases[] = {
+        {"D79E1C308AA5BBCDEEA8ED63DF412DA9", htMD4},
+        {"4c2750bd", htCRC32},
+        {"4c2750bd ", htNone}, // compared unchanged; callers normalise first
+        {"00000000", htNone},
+        {"", htSHA1},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(list.FindType(c.text), c.found) << '"' << c.text << '"';
+    EXPECT_EQ(THashList().FindType(""), htNone);
+}
+
+TEST(HashList, Compare) {
+    const struct {
+        const char* name;
+        THashList a;
+        THashList b;
+        bool result;
+        THashTypes matched;
+        THashTypes mismatched;
+    } cases[] = {
+        {"no common type", listOf({{htCRC32, "1"}}), listOf({{htMD5, "1"}}), false, {}, {}},
+        {"both empty", THashList(), THashList(), false, {}, {}},
+        {"common type differing only in case",
+         listOf({{htCRC32, "00ff"}, {htMD5, "abcdef"}}),
+         listOf({{htMD5, "ABCDEF"}, {htSHA1, "99"}}),
+         true,
+         {htMD5},
+         {}},
+        {"one common type differs", listOf({{htMD5, "abc"}}), listOf({{htMD5, "abd"}}), false, {}, {htMD5}},
+        {"one of two differs",
+         listOf({{htCRC32, "1"}, {htSHA1, "2"}}),
+         listOf({{htCRC32, "1"}, {htSHA1, "3"}}),
+         false,
+         {htCRC32},
+         {htSHA1}},
+        {"both empty values", listOf({{htMD2, ""}}), listOf({{htMD2, ""}}), true, {htMD2}, {}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        // Stale contents of the output sets must not survive.
+        THashTypes matched{htED2K}, mismatched{htED2K};
+        EXPECT_EQ(c.a.Compare(c.b, matched, mismatched), c.result);
+        EXPECT_EQ(matched, c.matched);
+        EXPECT_EQ(mismatched, c.mismatched);
+        EXPECT_EQ(c.b.Compare(c.a, matched, mismatched), c.result);
+    }
+}
+
+TEST(HashFile, ReadFileInfo) {
+    test::TempDir dir;
+    const std::string path = dir.write("data.bin", std::string(1234, 'x'));
+
+    THashFile record(path);
+    EXPECT_EQ(record.FileName(), path);
+    EXPECT_EQ(record.ViewerIndex, 0);
+    EXPECT_TRUE(record.Hashes().Types().empty());
+    EXPECT_FALSE(record.FileInfo().Valid);
+
+    record.ReadFileInfo();
+    const TFileInfo read = record.FileInfo();
+    EXPECT_TRUE(read.Valid);
+    EXPECT_EQ(read.Size, 1234);
+    EXPECT_FALSE(read.Modified.IsZero());
+
+    // A file gone after it was queued: the error names the file and the system's
+    // reason, and the information stays as it was.
+    std::filesystem::remove(path);
+    const std::string gone = "Failed to read file properties \"" + path + "\": No such file or directory";
+    EXPECT_EQ(readError(record), gone);
+    EXPECT_TRUE(record.FileInfo().Valid);
+    EXPECT_EQ(record.FileInfo().Size, 1234);
+
+    THashFile never(path);
+    EXPECT_EQ(readError(never), gone);
+    EXPECT_FALSE(never.FileInfo().Valid);
+    THashFile underAFile(path + "/.."); // a file taken for a folder: a reason other than "missing"
+    dir.write("data.bin", "x");
+    EXPECT_EQ(readError(underAFile), "Failed to read file properties \"" + path + "/..\": Not a directory");
+}
+
+TEST(HashFile, HashesAreStoredAsGiven) {
+    THashFile record("/nowhere/name");
+    record.SetHashes(listOf({{htSHA256, "ABCDEF"}, {htMD5, "abcdef"}}));
+    const THashList hashes = record.Hashes();
+    EXPECT_EQ(hashes.Types(), (THashTypes{htMD5, htSHA256}));
+    EXPECT_EQ(hashes.GetValue(htSHA256), "ABCDEF");
+    EXPECT_EQ(hashes.GetValue(htMD5), "abcdef");
+}
+
+TEST(HashFileList, PreviousByIdentity) {
+    THashFileList log;
+    for (const char* name : {"a", "b", "c"})
+        log.Add(std::make_shared<THashFile>(name));
+    // A record with the same name as one in the log is still not in the log.
+    THashFile stranger("b");
+
+    const struct {
+        const THashFile* record;
+        const THashFile* previous;
+    } cases[] = {
+        {log.Items(0), nullptr}, {log.Items(1), log.Items(0)}, {log.Items(2), log.Items(1)},
+        {&stranger, nullptr},    {nullptr, nullptr},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(log.Previous(c.record), c.previous);
+    EXPECT_EQ(log.Count(), 3);
+    EXPECT_EQ(log.Items(2)->FileName(), "c");
+}
+
+// Clearing the log frees its records, except one the hashing thread still holds.
+TEST(HashFileList, ClearFreesRecordsNotHeldElsewhere) {
+    THashFileList log;
+    THashFilePtr heldByWorker = std::make_shared<THashFile>("busy");
+    std::weak_ptr<THashFile> finished;
+    {
+        auto record = std::make_shared<THashFile>("done");
+        finished = record;
+        log.Add(std::move(record));
+    }
+    log.Add(heldByWorker);
+    log.Clear();
+    EXPECT_EQ(log.Count(), 0);
+    EXPECT_TRUE(finished.expired());
+    EXPECT_EQ(heldByWorker.use_count(), 1);
+    EXPECT_EQ(log.Previous(heldByWorker.get()), nullptr);
+}

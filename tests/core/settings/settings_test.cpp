@@ -1,0 +1,401 @@
+#include "core/settings/settings.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <sstream>
+#include <string>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include "core/settings/inifile.h"
+#include "support/tempdir.h"
+
+using namespace dorvane;
+using dorvane::test::ReadFileBytes;
+using dorvane::test::TempDir;
+using namespace std::string_literals;
+
+namespace {
+
+const std::string dataDir = DORVANE_TEST_DATA "/settings/";
+
+// A shown main window, as the tracker sees it.
+class TFakeForm : public ILocationForm {
+public:
+    TRect bounds;
+    bool Visible() const override { return true; }
+    int WindowState() const override { return 0; }
+    void SetWindowState(int) override {}
+    TRect Bounds() const override { return bounds; }
+    void SetBounds(const TRect& r) override { bounds = r; }
+    TRect RestoredBounds() const override { return bounds; }
+    void SetRestoredBounds(const TRect& r) override { bounds = r; }
+    void DisableAutoPlacement() override {}
+    TRect VirtualDesktop() const override { return {0, 0, 1920, 1080}; }
+};
+
+std::string saveText(TSettings& s) {
+    std::ostringstream out;
+    s.SaveToStream(out);
+    return out.str();
+}
+
+void loadText(TSettings& s, const std::string& text) {
+    std::istringstream in(text);
+    s.LoadFromStream(in);
+}
+
+// Whether the current user can still write into a folder without write permission.
+bool permissionsAreBypassed() {
+    return ::geteuid() == 0;
+}
+
+TEST(Settings, FirstRunFileIsWrittenExactly) {
+    TSettings s;
+    s.LanguageCode = "xx";
+    s.Reset();
+    TFakeForm mainWindow;
+    mainWindow.bounds = {120, 80, 449, 600};
+    s.MainFormLocation.Attach(&mainWindow);
+
+    const std::string expected = ReadFileBytes(dataDir + "first-run.ini");
+    ASSERT_FALSE(expected.empty());
+    EXPECT_EQ(saveText(s), expected);
+
+    TempDir tmp;
+    ASSERT_TRUE(s.Save(tmp.file("Settings.ini")));
+    EXPECT_EQ(ReadFileBytes(tmp.file("Settings.ini")), expected);
+    s.MainFormLocation.Attach(nullptr);
+
+    // Reading the file back and writing it again changes nothing.
+    TSettings again;
+    again.Load(tmp.file("Settings.ini"));
+    EXPECT_EQ(saveText(again), expected);
+}
+
+TEST(Settings, HandEditedFileIsReadAndNormalisedOnSave) {
+    TempDir tmp;
+    const std::string file = tmp.write("Settings.ini", ReadFileBytes(dataDir + "hand-edited.ini"));
+    TSettings s;
+    s.Load(file);
+    EXPECT_TRUE(s.UpperCaseHash);
+    EXPECT_EQ(s.HashTypes, (THashTypes{htMD5, htSHA256}));
+    EXPECT_EQ(s.LanguageCode, "de");
+    EXPECT_FALSE(s.StayOnTop); // it stood in an unknown section
+    EXPECT_EQ(s.SaveLogFileName, "/home/u/logs\\");
+    EXPECT_TRUE(s.SaveLogUseFullPath);
+
+    // Comments, unknown keys and sections are gone after the save.
+    ASSERT_TRUE(s.Save(file));
+    EXPECT_EQ(ReadFileBytes(file), ReadFileBytes(dataDir + "hand-edited.saved.ini"));
+}
+
+// Names relative to the log's folder have a key of their own, written only when chosen: every
+// other file stays byte for byte as before, and a copy that does not know the key reads names only.
+TEST(Settings, RelativeNamesAreAKeyOfTheirOwn) {
+    TSettings s;
+    const std::string plain = saveText(s);
+    EXPECT_EQ(plain.find("UseRelativePath"), std::string::npos);
+
+    s.SaveLogUseRelativePath = true;
+    const std::string text = saveText(s);
+    EXPECT_NE(text.find("UseFullPath=0\r\nUseRelativePath=1\r\n"), std::string::npos) << text;
+    TSettings back;
+    loadText(back, text);
+    EXPECT_TRUE(back.SaveLogUseRelativePath);
+    EXPECT_FALSE(back.SaveLogUseFullPath);
+    // A file without the key, read at start after the defaults, leaves the choice off.
+    TSettings fresh;
+    loadText(fresh, plain);
+    EXPECT_FALSE(fresh.SaveLogUseRelativePath);
+}
+
+// The verification window's location is written only while it is remembered: every file of a user
+// who never asked for it stays byte for byte as before.
+TEST(Settings, VerifyWindowLocationIsWrittenOnlyWhenRemembered) {
+    TSettings s;
+    const std::string plain = saveText(s);
+    EXPECT_EQ(plain.find("\nVerify="), std::string::npos) << plain;
+    // Not remembered: the key goes at the next save, whatever it held.
+    loadText(s, plain + "[Location]\r\nVerify=0,10,20,300,200,0\r\n");
+    EXPECT_FALSE(s.VerifyLocation.Remember());
+    EXPECT_TRUE(s.VerifyLocation.Location.Valid);
+    EXPECT_EQ(saveText(s), plain);
+
+    // Remembered: written after the log viewer's, as the tracker captures the shown window.
+    TFakeForm window;
+    window.bounds = {40, 30, 700, 420};
+    s.VerifyLocation.SetRemember(true);
+    s.VerifyLocation.Attach(&window);
+    const std::string text = saveText(s);
+    s.VerifyLocation.Attach(nullptr);
+    EXPECT_NE(text.find("LogViewer=0\r\nVerify=1,40,30,700,420,0\r\n"), std::string::npos) << text;
+    TSettings back;
+    loadText(back, text);
+    EXPECT_TRUE(back.VerifyLocation.Remember());
+    EXPECT_EQ(back.VerifyLocation.Location.Width, 700);
+    EXPECT_EQ(saveText(back), text);
+
+    // Remembered before any capture: the flag alone survives.
+    loadText(back, "[Location]\r\nVerify=1\r\n");
+    EXPECT_NE(saveText(back).find("LogViewer=0\r\nVerify=1\r\n"), std::string::npos);
+    back.Reset();
+    EXPECT_FALSE(back.VerifyLocation.Remember());
+    EXPECT_EQ(saveText(back), plain);
+}
+
+// One file loaded over another (the first is often empty): which value each key ends up with,
+// read back from the file written afterwards.
+struct ReadCase {
+    std::string before;
+    std::string text;
+    std::string section;
+    std::string key;
+    std::string written;
+};
+
+class ReadingRules : public ::testing::TestWithParam<ReadCase> {};
+
+TEST_P(ReadingRules, GiveTheExpectedValue) {
+    const ReadCase& c = GetParam();
+    TSettings s;
+    loadText(s, c.before);
+    loadText(s, c.text);
+    TIniFile saved;
+    saved.LoadFromText(saveText(s));
+    ASSERT_TRUE(saved.ValueExists(c.section, c.key));
+    EXPECT_EQ(saved.ReadString(c.section, c.key, "(missing)"), c.written);
+}
+
+const std::string allTypes = "CRC32,MD2,MD4,MD5,SHA1,SHA256,SHA512,RipeMD128,RipeMD160,ED2K";
+
+INSTANTIATE_TEST_SUITE_P(
+    Keys, ReadingRules,
+    ::testing::Values(
+        // Hash type lists: case-sensitive names, empty pieces dropped, pieces not trimmed.
+        ReadCase{"", "[General]\r\nHashTypes=\r\n", "General", "HashTypes", ""},
+        ReadCase{"", "[General]\r\n", "General", "HashTypes", allTypes},
+        ReadCase{"", "[General]\r\nHashTypes=md5\r\n", "General", "HashTypes", ""},
+        ReadCase{"", "[General]\r\nHashTypes=CRC32,,MD5\r\n", "General", "HashTypes", "CRC32,MD5"},
+        ReadCase{"", "[General]\r\nHashTypes=CRC32, MD5\r\n", "General", "HashTypes", "CRC32"},
+        ReadCase{"", "[General]\r\nHashTypes=ED2K,CRC32,ED2K\r\n", "General", "HashTypes", "CRC32,ED2K"},
+        ReadCase{"[General]\nHashTypes=MD5", "", "General", "HashTypes", "MD5"},
+        // One hash type and the format.
+        ReadCase{"", "[SaveLog]\r\nHashType=RipeMD160\r\n", "SaveLog", "HashType", "RipeMD160"},
+        ReadCase{"", "[SaveLog]\r\nHashType=md5\r\n", "SaveLog", "HashType", ""},
+        ReadCase{"[SaveLog]\nHashType=MD5", "", "SaveLog", "HashType", "MD5"},
+        ReadCase{"", "[SaveLog]\r\nVerifyFormat=sfv\r\n", "SaveLog", "VerifyFormat", ""},
+        ReadCase{"", "[SaveLog]\r\nVerifyFormat=SUM\r\n", "SaveLog", "VerifyFormat", "SUM"},
+        ReadCase{"", "[SaveLog]\r\n", "SaveLog", "VerifyFormat", "SFV"},
+        ReadCase{"[SaveLog]\nVerifyFormat=SUM", "[SaveLog]\r\n", "SaveLog", "VerifyFormat", "SUM"},
+        // Booleans: only a leading "1" is true; missing or empty keeps the current value.
+        ReadCase{"", "[General]\r\nUpperCaseHash=true\r\n", "General", "UpperCaseHash", "0"},
+        ReadCase{"", "[General]\r\nUpperCaseHash=1abc\r\n", "General", "UpperCaseHash", "1"},
+        ReadCase{"", "[General]\r\nUpperCaseHash=  1  \r\n", "General", "UpperCaseHash", "1"},
+        ReadCase{"", "[LogViewer]\r\nIncludeHeaderInExport=\r\n", "LogViewer", "IncludeHeaderInExport", "1"},
+        ReadCase{"", "[LogViewer]\r\nIncludeHeaderInExport=0\r\n", "LogViewer", "IncludeHeaderInExport", "0"},
+        ReadCase{"[General]\nStayOnTop=1", "[General]\r\nStayOnTop=\r\n", "General", "StayOnTop", "1"},
+        ReadCase{"[General]\nStayOnTop=1", "", "General", "StayOnTop", "1"},
+        // Texts: a present key replaces even with an empty value, a missing key keeps.
+        ReadCase{"[General]\nLanguageCode=de", "[General]\r\nLanguageCode=\r\n", "General", "LanguageCode",
+                 ""},
+        ReadCase{"[General]\nLanguageCode=de", "[General]\r\n", "General", "LanguageCode", "de"},
+        ReadCase{"", "[SaveLog]\r\nFileName=  /tmp/x y  \r\n", "SaveLog", "FileName", "/tmp/x y"},
+        ReadCase{"", "[SaveLog]\r\nFileName==a=b\r\n", "SaveLog", "FileName", "=a=b"},
+        // Locations: a missing key clears, even over an earlier value.
+        ReadCase{"", "[Location]\r\nMainForm= 1,100,50,400,300,0 \r\n", "Location", "MainForm",
+                 "1,100,50,400,300,0"},
+        ReadCase{"[Location]\nMainForm=1,1,2,3,4,0", "[Location]\r\n", "Location", "MainForm", "0"},
+        ReadCase{"", "[Location]\r\nLogViewer=1,abc\r\n", "Location", "LogViewer", "1"},
+        ReadCase{"", "[LogViewer]\r\nLogViewer=1,1,2,3,4,0\r\n", "Location", "LogViewer", "0"},
+        // Names match without regard to case; comments, unknown sections and keys
+        // outside any section are ignored; the first of two equal keys wins.
+        ReadCase{"", "[GENERAL]\r\nupperCASEhash=1\r\n", "General", "UpperCaseHash", "1"},
+        ReadCase{"", "[General]\r\n;UpperCaseHash=1\r\n", "General", "UpperCaseHash", "0"},
+        ReadCase{"", "[Other]\r\nUpperCaseHash=1\r\n", "General", "UpperCaseHash", "0"},
+        ReadCase{"", "UpperCaseHash=1\r\n[General]\r\n", "General", "UpperCaseHash", "0"},
+        ReadCase{"", "[General]\r\nUpperCaseHash=1\r\nUpperCaseHash=0\r\n", "General", "UpperCaseHash", "1"},
+        ReadCase{"", "[General]\r\n[General]\r\nStayOnTop=1\r\n", "General", "StayOnTop", "1"},
+        ReadCase{"", "[General\r\nStayOnTop=1\r\n", "General", "StayOnTop", "0"},
+        // Byte-order mark and every kind of line end.
+        ReadCase{"", "\xEF\xBB\xBF[General]\r\nStayOnTop=1\r\n", "General", "StayOnTop", "1"},
+        ReadCase{"", "[General]\nStayOnTop=1\nToolbarCaptions=1", "General", "ToolbarCaptions", "1"},
+        ReadCase{"", "[General]\rStayOnTop=1\rToolbarCaptions=1\r", "General", "ToolbarCaptions", "1"},
+        ReadCase{"", "[General]\n\rStayOnTop=1", "General", "StayOnTop", "1"},
+        // Binary junk does not derail the lines around it.
+        ReadCase{"", "\0\xff[x]\0\n[General]\nLanguageCode=a\0b\n\xfe\xfe\nStayOnTop=1"s, "General",
+                 "LanguageCode", "a\0b"s},
+        ReadCase{"", "\0\xff[x]\0\n[General]\nLanguageCode=a\0b\n\xfe\xfe\nStayOnTop=1"s, "General",
+                 "StayOnTop", "1"}));
+
+TEST(Settings, AwkwardTextValuesSurviveASaveAndLoad) {
+    const std::string values[] = {
+        "/home/u/logs\\",  "C:\\logs\\\\", "a=b\\",        ";not a comment",
+        "[not a section]", "%HOME%",       "ünïcode/名前", "tab\tinside",
+    };
+    for (const std::string& value : values) {
+        TSettings s;
+        s.SaveLogFileName = value;
+        s.LanguageCode = value;
+        s.SaveLogUseFullPath = true; // the key after FileName must not be swallowed
+        TSettings back;
+        loadText(back, saveText(s));
+        EXPECT_EQ(back.SaveLogFileName, value);
+        EXPECT_EQ(back.LanguageCode, value);
+        EXPECT_TRUE(back.SaveLogUseFullPath) << value;
+    }
+}
+
+TEST(Settings, LineBreakInAValueCannotInjectKeys) {
+    TSettings s;
+    s.SaveLogFileName = "/tmp/a\r\nUseFullPath=1\n[General]\nStayOnTop=1";
+    TSettings back;
+    loadText(back, saveText(s));
+    EXPECT_EQ(back.SaveLogFileName, "/tmp/a");
+    EXPECT_FALSE(back.SaveLogUseFullPath);
+    EXPECT_FALSE(back.StayOnTop);
+}
+
+TEST(Settings, SaveCreatesMissingFolders) {
+    TempDir tmp;
+    const std::string file = tmp.file("a/b/c/Settings.ini");
+    TSettings s;
+    s.StayOnTop = true;
+    ASSERT_TRUE(s.Save(file));
+    TSettings back;
+    back.Load(file);
+    EXPECT_TRUE(back.StayOnTop);
+    // Nothing but the settings file is left behind.
+    EXPECT_EQ(std::distance(std::filesystem::directory_iterator(tmp.file("a/b/c")),
+                            std::filesystem::directory_iterator()),
+              1);
+}
+
+TEST(Settings, SaveThroughALinkReplacesTheLinkedFile) {
+    TempDir tmp;
+    const std::string real = tmp.write("dotfiles/Settings.ini", "old");
+    std::filesystem::create_directories(tmp.file("config"));
+    std::filesystem::create_symlink("../dotfiles/Settings.ini", tmp.file("config/Settings.ini"));
+    TSettings s;
+    ASSERT_TRUE(s.Save(tmp.file("config/Settings.ini")));
+    EXPECT_TRUE(std::filesystem::is_symlink(tmp.file("config/Settings.ini")));
+    EXPECT_EQ(ReadFileBytes(real), saveText(s));
+}
+
+TEST(Settings, FailedSaveReturnsFalseAndKeepsTheOldFile) {
+    TempDir tmp;
+    const std::string old = ReadFileBytes(dataDir + "hand-edited.ini");
+    TSettings s;
+    s.StayOnTop = true;
+
+    // A folder that cannot be created because a file holds its name.
+    tmp.write("blocker", "x");
+    EXPECT_FALSE(s.Save(tmp.file("blocker/Settings.ini")));
+    // No file name at all.
+    EXPECT_FALSE(s.Save(tmp.file("folder/")));
+    EXPECT_FALSE(s.Save(""));
+    // The cause comes back in the system's words.
+    std::string reason;
+    EXPECT_FALSE(s.Save(tmp.file("blocker/Settings.ini"), &reason));
+    EXPECT_EQ(reason, std::generic_category().message(ENOTDIR));
+
+    if (permissionsAreBypassed())
+        GTEST_SKIP() << "permission checks do not apply to this user";
+
+    const std::string readOnlyFile = tmp.write("ro/Settings.ini", old);
+    ::chmod(readOnlyFile.c_str(), 0444);
+    EXPECT_FALSE(s.Save(readOnlyFile));
+    EXPECT_EQ(ReadFileBytes(readOnlyFile), old);
+    EXPECT_EQ(std::distance(std::filesystem::directory_iterator(tmp.file("ro")),
+                            std::filesystem::directory_iterator()),
+              1);
+
+    std::filesystem::create_directories(tmp.file("locked"));
+    ::chmod(tmp.file("locked").c_str(), 0555);
+    const std::string inReadOnlyParent = tmp.file("locked/sub/Settings.ini");
+    EXPECT_FALSE(s.Save(inReadOnlyParent));
+}
+
+// Runs fn as an ordinary user: in a child process that gives up root where the
+// test runs as root (root writes anywhere), directly otherwise. fn's result is
+// handed back through the exit status.
+bool runWithoutPrivileges(const std::function<bool()>& fn) {
+    if (!permissionsAreBypassed())
+        return fn();
+    const pid_t child = ::fork();
+    if (child == 0) {
+        const bool ok = ::setgid(65534) == 0 && ::setuid(65534) == 0 && ::geteuid() != 0 && fn();
+        ::_exit(ok ? 0 : 1);
+    }
+    int status = 0;
+    return child > 0 && ::waitpid(child, &status, 0) == child && WIFEXITED(status) &&
+           WEXITSTATUS(status) == 0;
+}
+
+TEST(Settings, FolderThatTakesNoTemporaryFileGetsTheFileRewrittenInPlace) {
+    TempDir tmp;
+    const std::string old = ReadFileBytes(dataDir + "hand-edited.ini");
+    TSettings s;
+    s.StayOnTop = true;
+    const std::string expected = saveText(s);
+
+    // A name so long that no temporary file fits beside it.
+    const std::string longName = tmp.write(std::string(250, 's'), old);
+    EXPECT_TRUE(s.Save(longName));
+    EXPECT_EQ(ReadFileBytes(longName), expected);
+
+    // A folder the user cannot write (an installed program folder) holding a
+    // Settings.ini the user may write; and, beside it, one the user may not write.
+    ::chmod(tmp.path().c_str(), 0755);
+    const std::string writable = tmp.write("locked/Settings.ini", old);
+    const std::string readOnly = tmp.write("locked/ReadOnly.ini", old);
+    ::chmod(writable.c_str(), 0666);
+    ::chmod(readOnly.c_str(), 0444);
+    ::chmod(tmp.file("locked").c_str(), 0555);
+    EXPECT_TRUE(runWithoutPrivileges([&] { return s.Save(writable); }));
+    EXPECT_EQ(ReadFileBytes(writable), expected);
+    // Nothing to rewrite, or nothing the user may rewrite: the save fails and says why.
+    EXPECT_TRUE(runWithoutPrivileges([&] {
+        std::string reason;
+        return !s.Save(tmp.file("locked/New.ini"), &reason) &&
+               reason == std::generic_category().message(EACCES);
+    }));
+    EXPECT_TRUE(runWithoutPrivileges([&] { return !s.Save(readOnly); }));
+    EXPECT_EQ(ReadFileBytes(readOnly), old);
+    EXPECT_EQ(std::distance(std::filesystem::directory_iterator(tmp.file("locked")),
+                            std::filesystem::directory_iterator()),
+              2);
+}
+
+TEST(Settings, UnreadableOrMissingFileKeepsTheCurrentValues) {
+    TempDir tmp;
+    TSettings s;
+    s.StayOnTop = true;
+    s.MainFormLocation.LoadFromText("1,1,2,3,4,0");
+    const std::string expected = saveText(s);
+
+    s.Load(tmp.file("missing.ini"));
+    std::filesystem::create_directories(tmp.file("folder.ini"));
+    s.Load(tmp.file("folder.ini"));
+    EXPECT_EQ(saveText(s), expected);
+
+    if (permissionsAreBypassed())
+        GTEST_SKIP() << "permission checks do not apply to this user";
+    const std::string locked = tmp.write("locked.ini", "[General]\r\nStayOnTop=0\r\n");
+    ::chmod(locked.c_str(), 0);
+    s.Load(locked);
+    EXPECT_EQ(saveText(s), expected);
+}
+
+TEST(Settings, ThereIsOneGlobalInstance) {
+    Settings().LanguageCode = "fr";
+    EXPECT_EQ(&Settings(), &Settings());
+    EXPECT_EQ(Settings().LanguageCode, "fr");
+    Settings().Reset();
+}
+
+} // namespace

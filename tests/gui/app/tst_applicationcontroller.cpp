@@ -1,0 +1,236 @@
+// The application's wiring between the windows: what the main window reports
+// reaches the log viewer (a file begun and finished, the log cleared, the
+// letter case), the comparison of two files opens the compare files window,
+// and pop-up hints are kept off for every window.
+
+#include <QAction>
+#include <QHelpEvent>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QTemporaryDir>
+#include <QThread>
+#include <QToolButton>
+#include <QToolTip>
+#include <QtTest>
+#include <memory>
+#include <string>
+
+#include "core/engine/hashingthread.h"
+#include "core/engine/hashrecords.h"
+#include "core/i18n/pofile.h"
+#include "core/settings/settings.h"
+#include "core/settings/storage.h"
+#include "gui/app/applicationcontroller.h"
+#include "gui/dialogs/formcomparefiles.h"
+#include "gui/logviewer/formlogviewer.h"
+#include "gui/logviewer/logviewermodel.h"
+#include "gui/mainwindow/formmain.h"
+#include "gui/verify/formverify.h"
+#include "gui/verify/verifymodel.h"
+#include "gui/verify/verifysession.h"
+
+using namespace dorvane;
+
+namespace {
+
+THashFilePtr Record(const std::string& name, const std::string& crc32) {
+    auto record = std::make_shared<THashFile>(name);
+    TFileInfo info;
+    info.Size = 1234;
+    info.Valid = true;
+    record->SetFileInfo(info);
+    THashList hashes;
+    hashes.SetValue(htCRC32, crc32);
+    record->SetHashes(hashes);
+    return record;
+}
+
+} // namespace
+
+class TestApplicationController : public QObject {
+    Q_OBJECT
+
+private:
+    std::unique_ptr<QTemporaryDir> m_dir;
+    std::unique_ptr<TApplicationController> m_app;
+
+    // A file as the worker reports it: begun, its information, finished.
+    void hashed(const THashFilePtr& record) {
+        INoticeSink* sink = m_app->FormMain().NoticeSink();
+        for (const THashingEvent kind : {heBusy, heFileStarted, heFileInfo, heFileFinished, heIdle}) {
+            THashingNotice notice;
+            notice.Kind = kind;
+            if (kind != heBusy && kind != heIdle)
+                notice.File = record;
+            sink->Post(std::move(notice));
+        }
+    }
+    QString viewerCell(int row, int column) const {
+        m_app->FormLogViewer().FlushRows();
+        return m_app->FormLogViewer().Model()->index(row, column).data().toString();
+    }
+    int viewerRows() const {
+        m_app->FormLogViewer().FlushRows();
+        return m_app->FormLogViewer().Model()->rowCount();
+    }
+
+private slots:
+    void init() {
+        m_dir = std::make_unique<QTemporaryDir>();
+        QVERIFY(m_dir->isValid());
+        SetProgramPath(m_dir->path().toStdString() + "/");
+        SetCommandLine({"dorvane"});
+        Settings().Reset();
+        m_app = std::make_unique<TApplicationController>();
+    }
+    void cleanup() {
+        m_app.reset();
+        m_dir.reset();
+    }
+
+    void finishedFileReachesTheLogViewer() {
+        hashed(Record("/data/a.txt", "0a0b0c0d"));
+        QTRY_COMPARE(m_app->Log().Count(), 1);
+        QTRY_COMPARE(viewerRows(), 1);
+        QCOMPARE(viewerCell(0, TLogViewerModel::FileColumn), QString("/data/a.txt"));
+        QCOMPARE(m_app->Log().Items(0)->ViewerIndex, 0);
+        QTRY_COMPARE(viewerCell(0, TLogViewerModel::HashColumn(htCRC32)), QString("0a0b0c0d"));
+        QCOMPARE(viewerCell(0, TLogViewerModel::SizeColumn), QString("1,234"));
+    }
+
+    void clearLogFromTheViewerClearsBoth() {
+        hashed(Record("/data/a.txt", "0a0b0c0d"));
+        hashed(Record("/data/b.txt", "01020304"));
+        QTRY_COMPARE(viewerRows(), 2);
+        // The viewer's button is the main window's action, handed over by the application.
+        auto* button = m_app->FormLogViewer().findChild<QToolButton*>("TB_ClearLog");
+        QVERIFY(button && button->defaultAction() == m_app->FormMain().ClearLogAction());
+        QTRY_VERIFY(button->isEnabled()); // not while the worker is busy
+        button->click();
+        QCOMPARE(m_app->Log().Count(), 0);
+        QCOMPARE(viewerRows(), 0);
+        // Numbering starts again after clearing.
+        hashed(Record("/data/c.txt", "05060708"));
+        QTRY_COMPARE(viewerRows(), 1);
+        QCOMPARE(viewerCell(0, TLogViewerModel::NumberColumn), QString("1"));
+    }
+
+    void letterCaseReachesTheLogViewer() {
+        hashed(Record("/data/a.txt", "0a0b0c0d"));
+        QTRY_COMPARE(viewerCell(0, TLogViewerModel::HashColumn(htCRC32)), QString("0a0b0c0d"));
+        Settings().UpperCaseHash = true;
+        m_app->ApplySettings(false);
+        QCOMPARE(viewerCell(0, TLogViewerModel::HashColumn(htCRC32)), QString("0A0B0C0D"));
+        // Applying only the window's own settings leaves the case alone.
+        Settings().UpperCaseHash = false;
+        m_app->ApplySettings(true);
+        QCOMPARE(viewerCell(0, TLogViewerModel::HashColumn(htCRC32)), QString("0A0B0C0D"));
+    }
+
+    void comparisonOpensTheCompareFilesWindow() {
+        m_app->FormMain().findChild<QAction*>("ActionCompareNextTwoFiles")->trigger();
+        hashed(Record("/data/a.txt", "0a0b0c0d"));
+        hashed(Record("/data/b.txt", "0a0b0c0e"));
+        TFormCompareFiles& window = m_app->FormCompareFiles();
+        QTRY_VERIFY(window.isVisible());
+        QCOMPARE(window.findChild<QLineEdit*>("Edit_FileA")->text(), QString("/data/b.txt"));
+        QCOMPARE(window.findChild<QLineEdit*>("Edit_FileB")->text(), QString("/data/a.txt"));
+    }
+
+    // dorvane --verify CHECKFILE: the window shows each line's outcome; the files the check
+    // reads are no files of the log, while a file hashed meanwhile is.
+    void checkFilesOnTheCommandLineAreVerified() {
+        const QString folder = m_dir->filePath("tree");
+        QVERIFY(QDir().mkpath(folder));
+        auto write = [&](const QString& name, const QByteArray& bytes) {
+            QFile file(folder + "/" + name);
+            QVERIFY(file.open(QIODevice::WriteOnly));
+            file.write(bytes);
+        };
+        const QByteArray md5 = "900150983cd24fb0d6963f7d28e17f72"; // of "abc"
+        write("good.txt", "abc");
+        write("changed.txt", "abd");
+        write("sums.md5", md5 + "  good.txt\n" + md5 + "  changed.txt\n" + md5 + "  gone.txt\nnot a line\n");
+        write("hashed.txt", "xyz");
+
+        SetCommandLine({"dorvane", (folder + "/hashed.txt").toStdString(), "--verify",
+                        (folder + "/sums.md5").toStdString()});
+        m_app->FormMain().ProcessCommandLine();
+        TFormVerify& window = m_app->FormVerify();
+        QTRY_VERIFY(window.isVisible());
+        QTRY_VERIFY(!m_app->VerifySession().Running());
+        window.FlushRows();
+        TVerifyModel* model = window.Model();
+        QCOMPARE(model->rowCount(), 3);
+        const QStringList expected = {"OK", "FAILED", "MISSING"};
+        for (int row = 0; row < 3; ++row)
+            QCOMPARE(model->index(row, TVerifyModel::StatusColumn).data().toString(), expected[row]);
+        QCOMPARE(model->index(1, TVerifyModel::ComputedColumn).data().toString(),
+                 QString("4911e516e5aa21d327512e0c8b197616")); // md5 of "abd"
+        QCOMPARE(window.ExportText(),
+                 QString("good.txt: OK\nchanged.txt: FAILED\ngone.txt: FAILED open or read\n"));
+        // The unreadable line is told above the table, and the hashed file alone is in the log.
+        auto* messages = window.findChild<QPlainTextEdit*>("Memo_Messages");
+        QVERIFY(messages && messages->isVisible());
+        QCOMPARE(messages->toPlainText(), folder + "/sums.md5: improperly formatted lines: 4");
+        QTRY_COMPARE(m_app->Log().Count(), 1);
+        QCOMPARE(QString::fromStdString(m_app->Log().Items(0)->FileName()), folder + "/hashed.txt");
+    }
+
+    // Cancelled while the notices about files the worker has read already are still waiting,
+    // the check settles those and ends with the last of them; none of its files reaches the log.
+    void cancelledCheckKeepsItsFilesOutOfTheLog() {
+        const QString folder = m_dir->filePath("many");
+        QVERIFY(QDir().mkpath(folder));
+        QByteArray sums;
+        for (int i = 0; i < 50; ++i) {
+            QFile file(folder + QString("/f%1").arg(i));
+            QVERIFY(file.open(QIODevice::WriteOnly));
+            file.write("abc");
+            sums += "900150983cd24fb0d6963f7d28e17f72  f" + QByteArray::number(i) + "\n";
+        }
+        QFile check(folder + "/sums.md5");
+        QVERIFY(check.open(QIODevice::WriteOnly));
+        check.write(sums);
+        check.close();
+
+        TVerifySession& session = m_app->VerifySession();
+        session.Start({check.fileName().toStdString()});
+        // The worker reads every file while no notice is taken.
+        THashingThread& worker = m_app->Worker();
+        for (int i = 0; i < 500 && (FileQueue().Count() > 0 || worker.Busy()); ++i)
+            QThread::msleep(10);
+        QCOMPARE(FileQueue().Count(), 0);
+        session.Cancel();
+        QTRY_VERIFY(!session.Running());
+        QTest::qWait(100); // anything still waiting is taken
+        QCOMPARE(m_app->Log().Count(), 0);
+        m_app->FormVerify().FlushRows();
+        QCOMPARE(m_app->FormVerify().Model()->index(49, TVerifyModel::StatusColumn).data().toString(),
+                 QString("OK"));
+    }
+
+    void popUpHintsAreOff() {
+        TFormMain& main = m_app->FormMain();
+        main.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&main));
+        auto* button = main.findChild<QToolButton*>("SB_CopyMD5");
+        QVERIFY(!button->toolTip().isEmpty());
+        QHelpEvent help(QEvent::ToolTip, QPoint(2, 2), button->mapToGlobal(QPoint(2, 2)));
+        QCoreApplication::sendEvent(button, &help);
+        QVERIFY(!QToolTip::isVisible());
+        // Without the application, the same event shows the hint.
+        m_app.reset();
+        QToolButton plain;
+        plain.setToolTip("hint");
+        plain.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&plain));
+        QHelpEvent again(QEvent::ToolTip, QPoint(2, 2), plain.mapToGlobal(QPoint(2, 2)));
+        QCoreApplication::sendEvent(&plain, &again);
+        QTRY_VERIFY(QToolTip::isVisible());
+        QToolTip::hideText();
+    }
+};
+
+QTEST_MAIN(TestApplicationController)
+#include "tst_applicationcontroller.moc"
