@@ -13,7 +13,7 @@
 #include <memory>
 #include <string>
 
-#include "core/check/checkfile.h"
+#include "core/check/checkplan.h"
 #include "core/engine/hashrecords.h"
 #include "core/settings/settings.h"
 #include "gui/verify/formverify.h"

@@ -3,14 +3,14 @@
 #include <algorithm>
 #include <cerrno>
 #include <cstring>
+#include <memory>
 #include <ostream>
 #include <system_error>
 
 #include "cli/noticepump.h"
-#include "core/check/checkfile.h"
+#include "core/check/checkplan.h"
 #include "core/check/checkrun.h"
-#include "core/engine/hashingthread.h"
-#include "core/engine/noticequeue.h"
+#include "core/engine/hashjob.h"
 
 namespace dorvane::cli {
 
@@ -21,13 +21,9 @@ std::string warning(size_t count, const char* one, const char* many) {
     return "WARNING: " + std::to_string(count) + " " + (count == 1 ? one : many);
 }
 
-// One check file as given on the command line, and what became of it.
-struct TCheckFileSlot {
-    std::string Name;          // as given; "-" for standard input
-    std::string Error;         // why it could not be used at all; empty when it was read
-    std::vector<int> BadLines; // its lines that could not be read
-    size_t Begin = 0, End = 0; // its entries in the plan
-    // Counted as its lines are printed.
+// One check file as given on the command line, what became of it, and its
+// counts as its lines are printed.
+struct TCheckFileSlot : TCheckFileRead {
     size_t Matched = 0, Failed = 0, Unreadable = 0;
 };
 
@@ -38,7 +34,7 @@ public:
 
     int Run() {
         readCheckFiles();
-        if (!m_plan.Items().empty())
+        if (!m_plan->Items().empty())
             hashItems();
         printReady();
         m_out.flush();
@@ -58,20 +54,11 @@ private:
         std::vector<std::string> names = m_options.CheckFiles;
         if (names.empty())
             names.push_back("-");
-        for (const std::string& name : names) {
+        TCheckPlanRead read = ReadCheckPlan(names, TCheckReadOptions{});
+        m_plan = std::move(read.Plan);
+        for (TCheckFileRead& file : read.Files) {
             TCheckFileSlot slot;
-            slot.Name = name;
-            slot.Begin = slot.End = m_plan.Entries().size();
-            try {
-                TCheckFile file = ReadCheckFile(name);
-                slot.BadLines = file.BadLines;
-                m_plan.Add(std::move(file));
-                slot.End = m_plan.Entries().size();
-            } catch (const ECheckFileError& e) {
-                slot.Error = e.what();
-            } catch (const std::system_error& e) {
-                slot.Error = CheckFileDisplayName(name) + ": " + e.code().message();
-            }
+            static_cast<TCheckFileRead&>(slot) = std::move(file);
             m_slots.push_back(std::move(slot));
         }
     }
@@ -79,32 +66,21 @@ private:
     // Each item goes through the worker once, for the algorithms its lines need;
     // the lines are printed as the results come in.
     void hashItems() {
-        TNoticeQueue notices;
-        THashingThread worker;
-        TFileQueue& queue = FileQueue();
-        worker.SetQueue(&queue);
-        worker.SetWindow(&notices);
-        worker.SetDigestThreading(m_options.Threading);
-        worker.Start();
-        // The items go on the queue as the results come in, a few thousand
-        // ahead, so that the queue holds no copy of the whole list.
-        TCheckRun run(m_plan);
-        run.Queue(queue, 4096);
+        THashJob job(m_options.Threading);
+        const std::unique_ptr<TJobClient> client = job.NewClient();
+        TCheckRun run(*m_plan, *client);
+        bool idle = false;
         // An error that is none of the items' (a warning after a file's digests) is told as it comes.
         auto handle = [&](const THashingNotice& notice) {
+            if (notice.Kind == heBusy || notice.Kind == heIdle)
+                idle = notice.Kind == heIdle;
             if (!run.Handle(notice) && notice.Kind == heError)
                 diagnostic(notice.Text);
         };
+        run.Start();
+        // Done once every line is settled and nothing more comes about the last file.
         PumpNotices(
-            notices, [&] { return run.Finished(); }, handle, [this] { printReady(); });
-        // A notice the worker still posts about the last file (a warning after
-        // its digests) is reported before the worker goes.
-        worker.Terminate();
-        worker.WaitFor();
-        std::vector<THashingNotice> batch;
-        notices.TakeAll(batch);
-        for (const THashingNotice& notice : batch)
-            handle(notice);
+            *client, [&] { return run.Finished() && idle; }, handle, [this] { printReady(); });
     }
 
     void diagnostic(const std::string& text) {
@@ -125,7 +101,7 @@ private:
                 m_entry = slot.Begin;
             }
             for (; m_entry < slot.End; ++m_entry) {
-                if (m_plan.Status(m_entry) == csWaiting)
+                if (m_plan->Status(m_entry) == csWaiting)
                     return;
                 printEntry(slot, m_entry);
             }
@@ -140,6 +116,9 @@ private:
             diagnostic(slot.Error);
             return;
         }
+        // Told whatever the output asked for: the lines after the cut are not checked.
+        if (!slot.Warning.empty())
+            diagnostic(slot.Warning);
         if (m_options.Output == TCheckOutput::Warn)
             for (int line : slot.BadLines)
                 diagnostic(CheckFileDisplayName(slot.Name) + ": " + std::to_string(line) +
@@ -147,7 +126,7 @@ private:
     }
 
     void printEntry(TCheckFileSlot& slot, size_t entry) {
-        const TCheckOutcome outcome = m_plan.Outcome(entry);
+        const TCheckOutcome outcome = m_plan->Outcome(entry);
         bool print = printsResults();
         switch (outcome.Status) {
         case csOK:
@@ -161,17 +140,19 @@ private:
             if (m_options.IgnoreMissing)
                 return;
             ++slot.Unreadable;
-            diagnostic(m_plan.Entries()[entry].Path + ": " + std::strerror(ENOENT));
+            diagnostic(m_plan->Entries()[entry].Path + ": " + std::strerror(ENOENT));
             break;
         case csError:
             ++slot.Unreadable;
             diagnostic(outcome.Reason);
             break;
         case csWaiting:
+        case csSkipped:
+        case csNotChecked:
             return;
         }
         if (print) {
-            const std::string line = m_plan.ResultLine(entry);
+            const std::string line = m_plan->ResultLine(entry);
             m_out.write(line.data(), static_cast<std::streamsize>(line.size()));
             m_out.put('\n');
         }
@@ -198,7 +179,7 @@ private:
         // A check file passes when something matched and nothing failed: one whose
         // every file was missing and ignored has verified nothing.
         const bool passed = slot.Matched > 0 && slot.Failed == 0 && slot.Unreadable == 0 &&
-                            !(m_options.Strict && !slot.BadLines.empty());
+                            slot.Warning.empty() && !(m_options.Strict && !slot.BadLines.empty());
         if (!passed)
             m_status = std::max(m_status, 1);
     }
@@ -206,7 +187,7 @@ private:
     const TCheckOptions& m_options;
     std::ostream& m_out;
     std::ostream& m_err;
-    TCheckPlan m_plan;
+    std::unique_ptr<TCheckPlan> m_plan;
     std::vector<TCheckFileSlot> m_slots;
     int m_status = 0;
 

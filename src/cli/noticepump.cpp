@@ -16,12 +16,12 @@ constexpr std::chrono::milliseconds kPoll{100};
 
 } // namespace
 
-void PumpNotices(TNoticeQueue& notices, const std::function<bool()>& finished,
+void PumpNotices(TJobClient& client, const std::function<bool()>& finished,
                  const std::function<void(THashingNotice&)>& onNotice,
                  const std::function<void()>& afterBatch) {
     std::vector<THashingNotice> batch;
     while (!finished()) {
-        notices.WaitAndTakeAll(batch, kPoll, kGather);
+        client.WaitAndTakeNotices(batch, kPoll, kGather);
         for (THashingNotice& notice : batch)
             onNotice(notice);
         batch.clear();

@@ -31,6 +31,7 @@
 #include "core/base/functions.h"
 #include "core/i18n/messages.h"
 #include "core/i18n/pofile.h"
+#include "core/i18n/translation.h"
 
 namespace {
 

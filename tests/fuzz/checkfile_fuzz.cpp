@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "core/check/checkfile.h"
+#include "core/check/checkplan.h"
 
 namespace {
 

@@ -6,7 +6,7 @@
 #include <string>
 #include <string_view>
 
-#include "core/check/checkfile.h"
+#include "core/check/checkplan.h"
 #include "support/tempdir.h"
 
 namespace dorvane::test {

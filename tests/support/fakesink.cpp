@@ -2,6 +2,8 @@
 
 #include <algorithm>
 
+#include "core/engine/pathintake.h"
+
 namespace dorvane::test {
 
 std::string DescribeNotice(const THashingNotice& n) {
@@ -24,7 +26,11 @@ std::string DescribeNotice(const THashingNotice& n) {
     case heBusy:
         return "Busy";
     case heIdle:
-        return "Idle";
+        return n.Number ? "Idle cancelled" : "Idle";
+    case heFileEnded:
+        return n.Number ? "Ended skipped" : "Ended";
+    case hePathNotTaken:
+        return "NotTaken " + (n.Report ? n.Report->Path : std::string("<none>"));
     }
     return "Unknown " + std::to_string(static_cast<int>(n.Kind));
 }

@@ -92,4 +92,28 @@ bool ReplaceLineBreaks(std::string& text) {
     return true;
 }
 
+std::string_view TrimControls(std::string_view s) {
+    while (!s.empty() && static_cast<unsigned char>(s.front()) <= 32)
+        s.remove_prefix(1);
+    while (!s.empty() && static_cast<unsigned char>(s.back()) <= 32)
+        s.remove_suffix(1);
+    return s;
+}
+
+std::string_view TrimBlanksLeft(std::string_view s) {
+    while (!s.empty() && (s.front() == ' ' || s.front() == '\t'))
+        s.remove_prefix(1);
+    return s;
+}
+
+std::string_view TrimRightOf(std::string_view s, std::string_view set) {
+    while (!s.empty() && set.find(s.back()) != std::string_view::npos)
+        s.remove_suffix(1);
+    return s;
+}
+
+std::string_view TrimBlanks(std::string_view s) {
+    return TrimRightOf(TrimBlanksLeft(s), " \t");
+}
+
 } // namespace dorvane

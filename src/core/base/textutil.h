@@ -24,6 +24,15 @@ bool NextUtf8CodePoint(std::string_view s, size_t& i, char32_t& codePoint);
 /// Appends one code point as UTF-8.
 void AppendUtf8(std::string& out, char32_t codePoint);
 
+/// The text without its leading and trailing characters of code 0 to 32 (blanks, line breaks
+/// and other controls).
+std::string_view TrimControls(std::string_view s);
+/// The text without its leading and trailing spaces and tabs.
+std::string_view TrimBlanks(std::string_view s);
+std::string_view TrimBlanksLeft(std::string_view s);
+/// The text without the characters of set at its end.
+std::string_view TrimRightOf(std::string_view s, std::string_view set);
+
 /// For formats that have no escape for a line break inside a field: replaces every line feed by the
 /// visible symbol U+240A and every carriage return by U+240D. Returns whether anything was replaced.
 bool ReplaceLineBreaks(std::string& text);

@@ -3,12 +3,12 @@
 #include <algorithm>
 #include <cerrno>
 #include <fcntl.h>
-#include <filesystem>
+#include <sys/stat.h>
 #include <system_error>
 #include <unistd.h>
-#include <unordered_set>
 
 #include "core/base/filedescriptor.h"
+#include "core/base/functions.h"
 #include "core/base/textutil.h"
 
 namespace dorvane {
@@ -16,7 +16,10 @@ namespace dorvane {
 const TMessageText sNoChecksumLines{"ucheckfile", "snochecksumlines",
                                     "%s: no properly formatted checksum lines found"};
 const TMessageText sStandardInput{"ucheckfile", "sstandardinput", "standard input"};
-const TMessageText sDigestNotComputed{"ucheckfile", "sdigestnotcomputed", "The %s digest was not computed"};
+const TMessageText sCheckFileNotRegular{"ucheckfile", "scheckfilenotregular", "%s: not a regular file"};
+const TMessageText sCheckFileTooLarge{"ucheckfile", "scheckfiletoolarge", "%s: larger than %s; not read"};
+const TMessageText sCheckFileCut{"ucheckfile", "scheckfilecut",
+                                 "%s: only the first %s were read; the lines after them are not checked"};
 
 namespace {
 
@@ -41,17 +44,9 @@ bool allHex(std::string_view s) {
     return true;
 }
 
-std::string_view trimLeft(std::string_view s) {
-    while (!s.empty() && isBlank(s.front()))
-        s.remove_prefix(1);
-    return s;
-}
-
 // Carriage returns go with the spaces: a CR LF line ends in one.
 std::string_view trimRight(std::string_view s) {
-    while (!s.empty() && (isBlank(s.back()) || s.back() == '\r'))
-        s.remove_suffix(1);
-    return s;
+    return TrimRightOf(s, " \t\r");
 }
 
 bool isDigestLength(size_t n) {
@@ -93,7 +88,7 @@ TTagged parseTagged(std::string_view s, bool escaped, TCheckEntry& entry) {
     const size_t equals = s.rfind('=');
     if (equals == std::string_view::npos || equals < open)
         return TTagged::No;
-    const std::string_view digest = trimLeft(s.substr(equals + 1));
+    const std::string_view digest = TrimBlanksLeft(s.substr(equals + 1));
     const std::string_view head = trimRight(s.substr(0, equals));
     if (head.size() < open + 2 || head.back() != ')' || digest.empty() || !allHex(digest))
         return TTagged::No;
@@ -227,7 +222,7 @@ private:
     void readLine(std::string_view line) {
         if (m_line == 1 && line.substr(0, 3) == "\xEF\xBB\xBF")
             line.remove_prefix(3);
-        line = trimRight(trimLeft(line));
+        line = trimRight(TrimBlanksLeft(line));
         // Blank lines and comments, our own header line among them, are no checksum lines.
         if (line.empty() || line.front() == ';' || line.front() == '#')
             return;
@@ -249,11 +244,28 @@ private:
     int m_line = 0;
 };
 
-TCheckFile readDescriptor(int fd, const std::string& checkFileName) {
+TCheckFile readDescriptor(int fd, const std::string& checkFileName, const TCheckReadOptions& options) {
     TCheckReader reader(checkFileName);
     std::string buffer(65536, '\0');
+    int64_t total = 0;
+    bool cut = false;
     for (;;) {
-        const ssize_t n = ::read(fd, buffer.data(), buffer.size());
+        if (options.Cancel && options.Cancel->load())
+            throw ECheckFileCancelled(checkFileName);
+        if (options.MaxBytes > 0 && total >= options.MaxBytes) {
+            // Something is left when one more byte can be read.
+            char probe = 0;
+            ssize_t n;
+            while ((n = ::read(fd, &probe, 1)) < 0 && errno == EINTR) {
+            }
+            cut = n > 0;
+            break;
+        }
+        size_t want = buffer.size();
+        if (options.MaxBytes > 0)
+            want =
+                static_cast<size_t>(std::min<int64_t>(static_cast<int64_t>(want), options.MaxBytes - total));
+        const ssize_t n = ::read(fd, buffer.data(), want);
         if (n < 0) {
             if (errno == EINTR)
                 continue;
@@ -261,13 +273,12 @@ TCheckFile readDescriptor(int fd, const std::string& checkFileName) {
         }
         if (n == 0)
             break;
+        total += n;
         reader.Feed(std::string_view(buffer.data(), static_cast<size_t>(n)));
     }
-    return reader.Finish();
-}
-
-std::string normalPath(std::string_view path) {
-    return std::filesystem::path(path).lexically_normal().string();
+    TCheckFile file = reader.Finish();
+    file.CutShort = cut;
+    return file;
 }
 
 } // namespace
@@ -425,186 +436,34 @@ TCheckFile ParseCheckFile(std::string_view content, const std::string& checkFile
     return reader.Finish();
 }
 
-TCheckFile ReadCheckFile(const std::string& checkFileName) {
+TCheckFile ReadCheckFile(const std::string& checkFileName, const TCheckReadOptions& options) {
     if (checkFileName == "-")
-        return readDescriptor(STDIN_FILENO, checkFileName);
+        return readDescriptor(STDIN_FILENO, checkFileName, options);
     // A name cut short at a zero byte would open some other file.
     if (checkFileName.find('\0') != std::string::npos)
         throw std::system_error(EINVAL, std::generic_category(), checkFileName);
-    const TFileDescriptor fd(::open(checkFileName.c_str(), O_RDONLY | O_CLOEXEC));
+    // Without O_NONBLOCK, opening a pipe waits for a writer that may never come.
+    const int blocking = options.RegularFilesOnly ? O_NONBLOCK : 0;
+    const TFileDescriptor fd(::open(checkFileName.c_str(), O_RDONLY | O_CLOEXEC | blocking));
     if (!fd.Valid())
         throw std::system_error(errno, std::generic_category(), checkFileName);
-    return readDescriptor(fd.Get(), checkFileName);
-}
-
-std::string CheckStatusText(TCheckStatus status) {
-    switch (status) {
-    case csOK:
-        return "OK";
-    case csFailed:
-        return "FAILED";
-    case csMissing:
-    case csError:
-        return "FAILED open or read";
-    case csWaiting:
-        break;
+    // What was opened decides, not what the name led to a moment before.
+    struct stat st {};
+    if (::fstat(fd.Get(), &st) != 0)
+        throw std::system_error(errno, std::generic_category(), checkFileName);
+    if (S_ISDIR(st.st_mode))
+        throw std::system_error(EISDIR, std::generic_category(), checkFileName);
+    if (options.RegularFilesOnly && !S_ISREG(st.st_mode))
+        throw ECheckFileError(FormatMessage(sCheckFileNotRegular.text(), {checkFileName}));
+    if (S_ISREG(st.st_mode) && options.MaxBytes > 0 && st.st_size > options.MaxBytes && options.RefuseLarger)
+        throw ECheckFileError(
+            FormatMessage(sCheckFileTooLarge.text(), {checkFileName, FormatSize(options.MaxBytes)}));
+    if (blocking) {
+        const int flags = ::fcntl(fd.Get(), F_GETFL);
+        if (flags >= 0)
+            ::fcntl(fd.Get(), F_SETFL, flags & ~O_NONBLOCK);
     }
-    return {};
-}
-
-// ---------------------------------------------------------------------------
-
-// The items by path, holding only their indexes: a second copy of every path
-// would cost as much as the items themselves.
-class TCheckPlan::TItemIndex {
-public:
-    explicit TItemIndex(const std::vector<TCheckItem>& items) : m_set(0, THash{&items}, TEqual{&items}) {}
-
-    size_t find(std::string_view path) const {
-        const auto found = m_set.find(path);
-        return found == m_set.end() ? npos : *found;
-    }
-    void insert(size_t item) { m_set.insert(item); }
-    void reserve(size_t count) { m_set.reserve(count); }
-
-private:
-    struct THash {
-        using is_transparent = void;
-        const std::vector<TCheckItem>* Items;
-        size_t operator()(std::string_view path) const { return std::hash<std::string_view>()(path); }
-        size_t operator()(size_t item) const { return (*this)((*Items)[item].Path); }
-    };
-    struct TEqual {
-        using is_transparent = void;
-        const std::vector<TCheckItem>* Items;
-        std::string_view path(std::string_view p) const { return p; }
-        std::string_view path(size_t item) const { return (*Items)[item].Path; }
-        template <class A, class B> bool operator()(const A& a, const B& b) const {
-            return path(a) == path(b);
-        }
-    };
-    std::unordered_set<size_t, THash, TEqual> m_set;
-};
-
-TCheckPlan::TCheckPlan() : m_itemOfPath(std::make_unique<TItemIndex>(m_items)) {}
-
-TCheckPlan::~TCheckPlan() = default;
-
-void TCheckPlan::Add(TCheckFile file) {
-    if (m_started)
-        throw std::logic_error("TCheckPlan::Add after the first result");
-    m_checkFiles.push_back(std::move(file.FileName));
-    m_checkFileBegins.push_back(m_entries.size());
-    m_counts.BadLines += static_cast<int>(file.BadLines.size());
-    // The lists of the first check file (usually the only one, and the one of
-    // many lines) are made to measure, not to the next power of two; later
-    // files grow them as usual, so that many small check files cost no more
-    // than one large one.
-    const bool first = m_entries.empty();
-    if (first) {
-        m_entries.reserve(file.Entries.size());
-        m_status.reserve(file.Entries.size());
-        m_items.reserve(file.Entries.size());
-        m_itemOfPath->reserve(file.Entries.size());
-    }
-    for (TCheckEntry& entry : file.Entries) {
-        const size_t index = m_entries.size();
-        std::string path = normalPath(entry.Path);
-        size_t item = m_itemOfPath->find(path);
-        if (item == npos) {
-            item = m_items.size();
-            m_items.push_back(TCheckItem{std::move(path), {}, {}});
-            m_itemOfPath->insert(item);
-        }
-        m_items[item].Types.include(entry.HashType);
-        m_items[item].Entries.push_back(index);
-        m_entries.push_back(std::move(entry));
-        m_status.push_back(csWaiting);
-        ++m_counts.Waiting;
-    }
-    if (first)
-        m_items.shrink_to_fit(); // fewer items than lines when files have several
-}
-
-size_t TCheckPlan::CheckFileOf(size_t entry) const {
-    // The entries of each check file follow those of the one before.
-    const auto after = std::upper_bound(m_checkFileBegins.begin(), m_checkFileBegins.end(), entry);
-    return static_cast<size_t>(after - m_checkFileBegins.begin()) - 1;
-}
-
-size_t TCheckPlan::FindItem(std::string_view path) const {
-    return m_itemOfPath->find(normalPath(path));
-}
-
-TCheckOutcome TCheckPlan::Outcome(size_t entry) const {
-    TCheckOutcome outcome;
-    outcome.Status = Status(entry);
-    const auto detail = m_details.find(entry);
-    if (detail != m_details.end())
-        (outcome.Status == csError ? outcome.Reason : outcome.Computed) = detail->second;
-    return outcome;
-}
-
-int& TCheckPlan::counter(TCheckStatus status) {
-    switch (status) {
-    case csOK:
-        return m_counts.OK;
-    case csFailed:
-        return m_counts.Failed;
-    case csMissing:
-        return m_counts.Missing;
-    case csError:
-        return m_counts.Error;
-    case csWaiting:
-        break;
-    }
-    return m_counts.Waiting;
-}
-
-void TCheckPlan::setOutcome(size_t entry, TCheckStatus status, std::string detail) {
-    m_started = true;
-    --counter(Status(entry));
-    ++counter(status);
-    m_status[entry] = static_cast<uint8_t>(status);
-    if (detail.empty())
-        m_details.erase(entry);
-    else
-        m_details.insert_or_assign(entry, std::move(detail));
-}
-
-void TCheckPlan::SetHashes(size_t item, const THashList& hashes) {
-    for (size_t index : m_items.at(item).Entries) {
-        const TCheckEntry& entry = m_entries[index];
-        if (!hashes.HasValue(entry.HashType)) {
-            setOutcome(index, csError,
-                       FormatMessage(sDigestNotComputed.text(), {HashTypeToName(entry.HashType)}));
-            continue;
-        }
-        std::string computed = hashes.GetValue(entry.HashType);
-        const TCheckStatus status = SameHashText(computed, entry.Digest) ? csOK : csFailed;
-        if (status == csOK && !m_keepMatched)
-            computed.clear();
-        setOutcome(index, status, std::move(computed));
-    }
-}
-
-void TCheckPlan::SetMissing(size_t item) {
-    for (size_t index : m_items.at(item).Entries)
-        setOutcome(index, csMissing, {});
-}
-
-void TCheckPlan::SetError(size_t item, const std::string& reason) {
-    for (size_t index : m_items.at(item).Entries)
-        setOutcome(index, csError, reason);
-}
-
-std::string TCheckPlan::ResultLine(size_t entry) const {
-    const auto status = static_cast<TCheckStatus>(m_status.at(entry));
-    if (status == csWaiting)
-        return {};
-    std::string name;
-    const bool escaped = EscapeCheckName(m_entries[entry].Name, name);
-    return (escaped ? "\\" : "") + name + ": " + CheckStatusText(status);
+    return readDescriptor(fd.Get(), checkFileName, options);
 }
 
 } // namespace dorvane

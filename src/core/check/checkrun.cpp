@@ -6,63 +6,65 @@
 
 namespace dorvane {
 
-const TMessageText sCheckFileSkipped{"ucheckrun", "sfileskipped", "The file was skipped"};
+TCheckRun::TCheckRun(TCheckPlan& plan, TJobClient& client, size_t ahead)
+    : m_plan(plan), m_client(client), m_ahead(ahead) {}
 
-void TCheckRun::Queue(TFileQueue& queue, size_t ahead) {
-    m_queue = &queue;
-    m_ahead = ahead;
-    m_clears = queue.Clears();
+void TCheckRun::Start() {
     feed();
-}
-
-bool TCheckRun::Cancel() {
-    m_cancelled = true;
-    // The names taken back are the last ones queued: the queue is first in, first out.
-    if (m_queue)
-        m_queued -= m_queue->RemoveOwnedBy(m_owner);
-    return InFlight();
-}
-
-bool TCheckRun::Idle() {
-    // An idle worker has read everything queued. Items that are neither settled
-    // nor being read were dropped with the queue (Cancel elsewhere), unless it
-    // was not cleared since: then this idle came before the run's names.
-    if (!Finished() && m_current == TCheckPlan::npos && m_queue && m_queue->Clears() != m_clears)
-        m_cancelled = true;
-    return m_cancelled;
+    if (m_plan.Items().empty())
+        finish();
 }
 
 void TCheckRun::feed() {
     const std::vector<TCheckItem>& items = m_plan.Items();
-    // A cleared queue took the run's names with it: none are queued any more.
-    if (m_queue && m_queue->Clears() != m_clears)
-        m_cancelled = true;
-    while (m_queue && !m_cancelled && m_queued < items.size() &&
-           (m_ahead == 0 || m_queued < m_settled + m_ahead)) {
+    while (!m_cancelled && m_queued < items.size() && (m_ahead == 0 || m_queued < m_settled + m_ahead)) {
         const TCheckItem& item = items[m_queued++];
-        m_queue->Push(TQueuedFile{item.Path, item.Types, TFileSource::Path, m_owner});
+        // A client without work tells heBusy when it gets some: its state
+        // is not idle any more, whatever came before.
+        m_idle = false;
+        m_client.QueueFile(TQueuedFile{item.Path, item.Types, TFileSource::Path, 0});
     }
 }
 
+void TCheckRun::Skip() {
+    if (!m_finished)
+        m_client.Skip();
+}
+
+void TCheckRun::Cancel() {
+    if (m_finished || m_cancelled)
+        return;
+    m_cancelled = true;
+    m_client.Cancel();
+    // Nothing in flight: no heIdle is to come.
+    if (m_idle)
+        finish();
+}
+
 bool TCheckRun::Handle(const THashingNotice& notice) {
-    if (notice.Kind == heFileStarted) {
-        // A file begun ends the one before, whatever became of it.
-        m_current = TCheckPlan::npos;
-        m_record = nullptr;
-    }
-    if (notice.Owner != m_owner)
-        return false;
     switch (notice.Kind) {
+    case heBusy:
+        m_idle = false;
+        return false;
+    case heIdle:
+        m_idle = true;
+        // An idle before the end is the worker having caught up with the
+        // items queued so far; only a cancelled check ends here.
+        if (m_cancelled && !m_finished)
+            finish();
+        return false;
     case heFileStarted:
-        // The worker takes the run's names in the order they were queued.
+        // The worker takes the names in the order they were queued.
         if (m_next >= m_plan.Items().size() || !notice.File)
             return false;
         m_current = m_next++;
         m_record = notice.File.get();
-        return true;
-    case heFileInfo:
+        m_percent = 0;
+        return false;
     case heProgress:
-        return m_current != TCheckPlan::npos;
+        if (m_current != TCheckPlan::npos)
+            m_percent = notice.Number;
+        return false;
     case heFileFinished:
         if (m_current == TCheckPlan::npos || notice.File.get() != m_record)
             return false;
@@ -77,12 +79,24 @@ bool TCheckRun::Handle(const THashingNotice& notice) {
     case heFileCancelled:
         if (m_current == TCheckPlan::npos)
             return false;
-        m_plan.SetError(m_current, sCheckFileSkipped.text());
+        m_plan.SetSkipped(m_current);
         settled();
         return true;
+    case heFileEnded:
+        // Whatever became of the file, nothing more comes about it.
+        m_current = TCheckPlan::npos;
+        m_record = nullptr;
+        return false;
     default:
         return false;
     }
+}
+
+int64_t TCheckRun::BytesDone() const {
+    int64_t done = m_settledBytes;
+    if (m_current != TCheckPlan::npos)
+        done += m_plan.Items()[m_current].Size * m_percent / 100;
+    return done;
 }
 
 // A file that is not there is missing, whatever the worker's words for it;
@@ -97,10 +111,20 @@ void TCheckRun::failed(const std::string& reason) {
 }
 
 void TCheckRun::settled() {
+    m_settledBytes += m_plan.Items()[m_current].Size;
     m_current = TCheckPlan::npos;
     m_record = nullptr;
+    m_percent = 0;
     ++m_settled;
-    feed();
+    if (m_settled >= m_plan.Items().size())
+        finish();
+    else
+        feed();
+}
+
+void TCheckRun::finish() {
+    m_finished = true;
+    m_plan.SetRestNotChecked();
 }
 
 } // namespace dorvane

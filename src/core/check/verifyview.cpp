@@ -18,6 +18,10 @@ const std::string& VerifyStatusWord(TCheckStatus status, bool ended, const TVeri
         return texts.Missing;
     case csError:
         return texts.Error;
+    case csSkipped:
+        return texts.Skipped;
+    case csNotChecked:
+        return texts.NotChecked;
     case csWaiting:
         break;
     }
@@ -63,7 +67,14 @@ std::string VerifySummaryText(const TCheckCounts& counts, const TVerifyTexts& te
     const std::string missing = InsertThousandSeparators(',', counts.Missing);
     const std::string errors = InsertThousandSeparators(',', counts.Error);
     const std::string badLines = InsertThousandSeparators(',', counts.BadLines);
-    return FormatMessage(texts.Summary, {ok, failed, missing, errors, badLines});
+    std::string summary = FormatMessage(texts.Summary, {ok, failed, missing, errors, badLines});
+    // Only a check that ended early leaves lines unverified: the counts of
+    // those follow, so that every line is counted somewhere.
+    if (counts.Skipped > 0 || counts.NotChecked > 0)
+        summary +=
+            "   " + FormatMessage(texts.SummaryUnchecked, {InsertThousandSeparators(',', counts.Skipped),
+                                                           InsertThousandSeparators(',', counts.NotChecked)});
+    return summary;
 }
 
 std::string CheckResultText(const TCheckPlan& plan, const std::vector<size_t>& entries) {

@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "core/check/checkfile.h"
+#include "core/check/checkplan.h"
 
 namespace dorvane {
 
@@ -19,8 +19,11 @@ struct TVerifyTexts {
     std::string Failed = "FAILED";
     std::string Missing = "MISSING";
     std::string Error = "ERROR";
+    std::string Skipped = "Skipped";
     /// Counts of OK, failed, missing and unreadable files, and of improperly formatted lines.
     std::string Summary = "OK: %d   Failed: %d   Missing: %d   Errors: %d   Improperly formatted lines: %d";
+    /// Counts of skipped lines and of lines a cancelled check did not come to, when there are any.
+    std::string SummaryUnchecked = "Skipped: %d   Not checked: %d";
 };
 
 /// The columns of the verification window's table.
@@ -50,7 +53,8 @@ std::array<std::string, vcColumnCount> VerifyRowCells(const TCheckPlan& plan, si
 /// The lines first..last (inclusive, clipped to the plan) that are problems, ascending.
 std::vector<size_t> ProblemEntries(const TCheckPlan& plan, size_t first = 0, size_t last = TCheckPlan::npos);
 
-/// The summary line: Summary filled with the counts.
+/// The summary line: Summary filled with the counts, and SummaryUnchecked after it when lines
+/// were skipped or not checked.
 std::string VerifySummaryText(const TCheckCounts& counts, const TVerifyTexts& texts);
 
 /// The result lines of the entries as dorvane-cli -c prints them ("NAME: OK"), each ending in a

@@ -57,13 +57,9 @@ const char* exceptionClassName(const std::exception& e) {
 
 void TFileQueue::Clear() {
     std::lock_guard lock(m_lock);
-    m_names.clear();
-    ++m_clears;
-}
-
-uint64_t TFileQueue::Clears() const {
-    std::lock_guard lock(m_lock);
-    return m_clears;
+    m_owners.clear();
+    m_turn = 0;
+    m_count = 0;
 }
 
 TQueueOwner NewQueueOwner() {
@@ -73,14 +69,33 @@ TQueueOwner NewQueueOwner() {
 
 size_t TFileQueue::RemoveOwnedBy(TQueueOwner owner) {
     std::lock_guard lock(m_lock);
-    const size_t before = m_names.size();
-    std::erase_if(m_names, [owner](const TQueuedFile& file) { return file.Owner == owner; });
-    return before - m_names.size();
+    for (size_t i = 0; i < m_owners.size(); ++i) {
+        if (m_owners[i].Owner != owner)
+            continue;
+        const size_t removed = m_owners[i].Names.size();
+        m_owners.erase(m_owners.begin() + static_cast<std::ptrdiff_t>(i));
+        // The turn stays with the owner that had it.
+        if (m_turn > i)
+            --m_turn;
+        if (m_turn >= m_owners.size())
+            m_turn = 0;
+        m_count -= removed;
+        return removed;
+    }
+    return 0;
 }
 
 int TFileQueue::Count() const {
     std::lock_guard lock(m_lock);
-    return static_cast<int>(m_names.size());
+    return static_cast<int>(m_count);
+}
+
+int TFileQueue::CountOwnedBy(TQueueOwner owner) const {
+    std::lock_guard lock(m_lock);
+    for (const TOwnerNames& names : m_owners)
+        if (names.Owner == owner)
+            return static_cast<int>(names.Names.size());
+    return 0;
 }
 
 void TFileQueue::Push(const std::string& name) {
@@ -94,7 +109,14 @@ void TFileQueue::Push(const std::string& name, THashTypes types) {
 void TFileQueue::Push(TQueuedFile file) {
     {
         std::lock_guard lock(m_lock);
-        m_names.push_back(std::move(file));
+        auto names = std::find_if(m_owners.begin(), m_owners.end(),
+                                  [&](const TOwnerNames& n) { return n.Owner == file.Owner; });
+        if (names == m_owners.end()) {
+            m_owners.push_back(TOwnerNames{file.Owner, {}});
+            names = m_owners.end() - 1;
+        }
+        names->Names.push_back(std::move(file));
+        ++m_count;
     }
     m_pushed.notify_all();
 }
@@ -114,18 +136,26 @@ bool TFileQueue::Pop(std::string& name, std::optional<THashTypes>& types) {
 
 bool TFileQueue::Pop(TQueuedFile& file) {
     std::lock_guard lock(m_lock);
-    if (m_names.empty()) {
+    if (m_owners.empty()) {
         file = TQueuedFile{};
         return false;
     }
-    file = std::move(m_names.front());
-    m_names.pop_front();
+    if (m_turn >= m_owners.size())
+        m_turn = 0;
+    TOwnerNames& names = m_owners[m_turn];
+    file = std::move(names.Names.front());
+    names.Names.pop_front();
+    --m_count;
+    if (names.Names.empty())
+        m_owners.erase(m_owners.begin() + static_cast<std::ptrdiff_t>(m_turn)); // the next owner moves up
+    else
+        ++m_turn;
     return true;
 }
 
 void TFileQueue::WaitForWork(std::chrono::milliseconds timeout) {
     std::unique_lock lock(m_lock);
-    m_pushed.wait_for(lock, timeout, [this] { return m_woken || !m_names.empty(); });
+    m_pushed.wait_for(lock, timeout, [this] { return m_woken || m_count > 0; });
     m_woken = false;
 }
 
@@ -135,11 +165,6 @@ void TFileQueue::Wake() {
         m_woken = true;
     }
     m_pushed.notify_all();
-}
-
-TFileQueue& FileQueue() {
-    static TFileQueue queue;
-    return queue;
 }
 
 // ---------------------------------------------------------------------------
@@ -212,13 +237,21 @@ void THashingThread::SetBusy(bool busy, const std::string& name, TQueueOwner own
     }
     // A request that stopped no file (made while idle, or after the file had
     // finished) is dropped: reporting a finished file as cancelled would be wrong.
-    if (skipped && m_stoppedBySkip) {
+    const bool cancelled = skipped && m_stoppedBySkip;
+    if (cancelled) {
         THashingNotice notice;
         notice.Kind = heFileCancelled;
         notice.Text = m_currentFile;
         notice.Owner = previousOwner;
         Post(std::move(notice));
     }
+    if (m_hasCurrent) {
+        // Everything about the file before has been told.
+        std::lock_guard lock(m_sinkLock);
+        if (m_sink)
+            m_sink->FileEnded(previousOwner, cancelled);
+    }
+    m_hasCurrent = busy;
     m_stoppedBySkip = false;
     m_currentFile = busy ? name : std::string();
 }
@@ -290,7 +323,9 @@ std::string THashingThread::HashFile(THashFile& record, const TQueuedFile& queue
         ::posix_fadvise(file.Get(), 0, 0, POSIX_FADV_SEQUENTIAL);
 
     Notify(heProgress, 0);
-    m_digests.Init(queued.Types ? *queued.Types : THashTypes(HashTypes.load()));
+    m_digests.Init(queued.Types ? *queued.Types
+                   : m_typesOf  ? m_typesOf(queued.Owner)
+                                : THashTypes(HashTypes.load()));
     if (!m_buffer)
         m_buffer = std::make_unique_for_overwrite<uint8_t[]>(BufferSize);
     uint8_t* const buffer = m_buffer.get();

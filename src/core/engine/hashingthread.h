@@ -5,11 +5,13 @@
 #include <condition_variable>
 #include <cstdint>
 #include <deque>
+#include <functional>
 #include <memory>
 #include <mutex>
 #include <optional>
 #include <string>
 #include <thread>
+#include <vector>
 
 #include "core/base/filedescriptor.h"
 #include "core/base/functions.h"
@@ -44,22 +46,32 @@ struct TQueuedFile {
     TQueueOwner Owner = 0;
 };
 
-/// Locked first-in first-out list of file names. A name may carry the hash types
-/// to compute for that file alone (a check reads each file for the algorithms its
-/// lines name); a name without them is hashed for the worker's HashTypes.
-class TFileQueue {
+/// Where queued names go: the file queue itself, or whoever counts them on their way to it.
+class IFileTarget {
+public:
+    virtual ~IFileTarget() = default;
+    virtual void Push(TQueuedFile file) = 0;
+};
+
+/// Locked list of file names, first in first out for each owner. A name may carry the hash
+/// types to compute for that file alone (a check reads each file for the algorithms its lines
+/// name); a name without them is hashed for the worker's types. Owners take turns: Pop takes
+/// the oldest name of the owner after the one it took from last, so that a check of a few files
+/// goes on while a folder of thousands is hashed for another owner, and neither waits for the
+/// other to end.
+class TFileQueue : public IFileTarget {
 public:
     void Clear();
     /// Removes the waiting names queued with this owner; returns how many.
     size_t RemoveOwnedBy(TQueueOwner owner);
-    /// How often Clear has emptied the queue: whoever queued names can tell they were dropped.
-    uint64_t Clears() const;
     int Count() const;
+    /// The waiting names of one owner.
+    int CountOwnedBy(TQueueOwner owner) const;
     void Push(const std::string& name);
     void Push(const std::string& name, THashTypes types);
-    void Push(TQueuedFile file);
+    void Push(TQueuedFile file) override;
     bool Pop(std::string& name);
-    /// Takes the oldest name and the types pushed with it (none: the worker's HashTypes).
+    /// Takes the next name and the types pushed with it (none: the worker's types).
     bool Pop(std::string& name, std::optional<THashTypes>& types);
     bool Pop(TQueuedFile& file);
     /// Waits up to timeout for a name to be pushed (or Wake); returns at once when one is waiting.
@@ -68,15 +80,18 @@ public:
     void Wake();
 
 private:
+    struct TOwnerNames {
+        TQueueOwner Owner = 0;
+        std::deque<TQueuedFile> Names;
+    };
+
     mutable std::mutex m_lock;
     std::condition_variable m_pushed;
-    std::deque<TQueuedFile> m_names;
-    uint64_t m_clears = 0;
+    std::vector<TOwnerNames> m_owners; // owners with names waiting, in the order they came
+    size_t m_turn = 0;                 // the owner whose turn is next
+    size_t m_count = 0;
     bool m_woken = false;
 };
-
-/// The program's single file queue.
-TFileQueue& FileQueue();
 
 /// Notice codes of the worker.
 enum THashingEvent : int {
@@ -89,18 +104,29 @@ enum THashingEvent : int {
     heFileCancelled = 6,
     heBusy = 7,
     heIdle = 8,
+    /// From a hash job (THashJob), never from the worker itself: the worker is through with the
+    /// file of the notices before (finished, failed or skipped); nothing more comes about it.
+    /// Number is 1 when it was skipped.
+    heFileEnded = 9,
+    /// From a hash job: a path its intake could not take (Report says which and why), told once
+    /// the worker is through with the files queued before it.
+    hePathNotTaken = 10,
 };
+
+struct TIntakeReport;
 
 /// One notice. Number carries heProgress's percent; Text the error text
 /// (heError) or the cancelled file's name (heFileCancelled); File the record
 /// of heFileStarted, heFileInfo and heFileFinished; Owner the owner of the
-/// queued name the notice is about (0 for heBusy, heIdle and heThreadStarted).
+/// queued name the notice is about (0 for the worker's heBusy, heIdle and
+/// heThreadStarted); Report the path of hePathNotTaken.
 struct THashingNotice {
     THashingEvent Kind = heThreadStarted;
     int Number = 0;
     std::string Text;
     THashFilePtr File;
     TQueueOwner Owner = 0;
+    std::shared_ptr<const TIntakeReport> Report;
 };
 
 /// Receives the worker's notices. Post is called on the worker's thread and
@@ -109,6 +135,12 @@ class INoticeSink {
 public:
     virtual ~INoticeSink() = default;
     virtual void Post(THashingNotice notice) = 0;
+    /// Called on the worker's thread once the worker is through with a file of this owner: every
+    /// notice about it has been posted (the skipped file's heFileCancelled too).
+    virtual void FileEnded(TQueueOwner owner, bool skipped) {
+        (void)owner;
+        (void)skipped;
+    }
 };
 
 /// The background worker: drains the queue, hashes each file once, reports by notices.
@@ -132,6 +164,9 @@ public:
     // THashTypes mask, read at each file start unless the name carries its own.
     std::atomic<uint32_t> HashTypes{0};
     void SetHashTypes(THashTypes types) { HashTypes.store(types.mask()); }
+    /// The types of a file queued without its own, asked at the file's start (set before Start);
+    /// without it, HashTypes.
+    void SetTypesOfOwner(std::function<THashTypes(TQueueOwner)> typesOf) { m_typesOf = std::move(typesOf); }
 
     void Skip() { m_skipRequested.store(true); }
     /// Skip, when the file being read was queued by owner (never the next one instead).
@@ -168,7 +203,9 @@ private:
     std::atomic<bool> m_busy{false};
     std::atomic<int64_t> m_totalBytes{0};
     std::atomic<bool> m_terminated{false};
+    std::function<THashTypes(TQueueOwner)> m_typesOf;
     std::string m_currentFile;
+    bool m_hasCurrent = false;               // a file was taken up and the worker has not moved on
     bool m_stoppedBySkip = false;            // the current file ended early because of a skip request
     std::atomic<TQueueOwner> m_fileOwner{0}; // the owner of the name being read
     std::mutex m_ownerLock;                  // SkipOwnedBy against the change of name

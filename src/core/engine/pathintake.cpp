@@ -11,9 +11,13 @@
 
 namespace dorvane {
 
-TPathIntake::TPathIntake(TFileQueue& queue, TIntakeOptions options) : m_queue(queue), m_options(options) {}
+TPathIntake::TPathIntake(IFileTarget& queue, TIntakeOptions options) : m_queue(queue), m_options(options) {}
 
 TPathIntake::~TPathIntake() {
+    Stop();
+}
+
+void TPathIntake::Stop() {
     {
         std::lock_guard lock(m_lock);
         m_stopping = true;
@@ -31,7 +35,10 @@ void TPathIntake::Add(std::vector<std::string> paths) {
         std::lock_guard lock(m_lock);
         m_paths.insert(m_paths.end(), std::make_move_iterator(paths.begin()),
                        std::make_move_iterator(paths.end()));
+        if (m_stopping)
+            return;
         m_busy.store(true);
+        ++m_batchesAdded;
         if (!m_thread.joinable())
             m_thread = std::thread([this] { Execute(); });
     }
@@ -81,6 +88,7 @@ void TPathIntake::Execute() {
             if (m_paths.empty()) {
                 // Everything added has been taken, or was cancelled.
                 m_busy.store(false);
+                m_batchesDone.store(m_batchesAdded);
                 m_idle.notify_all();
                 lock.unlock();
                 if (m_onIdle)

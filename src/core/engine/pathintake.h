@@ -56,13 +56,14 @@ class TPathIntake {
 public:
     /// Runs on the intake's thread; must hand the report over without waiting for the caller.
     using TReportEvent = std::function<void(const TIntakeReport&)>;
-    /// Runs on the intake's thread when every path added so far has been taken.
+    /// Runs on the intake's thread when every path added so far has been taken (BatchesDone
+    /// tells how many of the Add calls that is).
     using TIdleEvent = std::function<void()>;
     /// Runs on the intake's thread for every file a folder walk finds; false leaves it out.
     using TFileFilter = std::function<bool(const std::string& path)>;
 
-    explicit TPathIntake(TFileQueue& queue, TIntakeOptions options = {});
-    /// Cancels and waits for the thread to end.
+    explicit TPathIntake(IFileTarget& queue, TIntakeOptions options = {});
+    /// Stop()s.
     ~TPathIntake();
     TPathIntake(const TPathIntake&) = delete;
     TPathIntake& operator=(const TPathIntake&) = delete;
@@ -77,10 +78,16 @@ public:
     /// Drops every path not yet taken and ends the walk in progress. Once this
     /// returns, nothing more from the paths added before reaches the queue.
     void Cancel();
+    /// Cancels and waits for the thread to end: no event runs once this returns, and paths
+    /// added later are dropped.
+    void Stop();
     /// True from Add until every path added has been taken (walks included).
     bool Busy() const { return m_busy.load(); }
     /// Files pushed onto the queue since the intake was created.
     int64_t Queued() const { return m_queued.load(); }
+    /// How many Add calls have been taken whole (or cancelled) when the intake last went idle: a
+    /// caller that counts its own Add calls knows from it whether the idle covers them all.
+    uint64_t BatchesDone() const { return m_batchesDone.load(); }
     /// The receiver is through with count more of the files queued (it has taken their results,
     /// say): with a bound, the intake may queue that many more. Any thread may call it.
     void Done(int64_t count = 1);
@@ -97,7 +104,7 @@ private:
     bool Current(uint64_t generation) const { return m_generation.load() == generation; }
     void Report(TIntakeReport::TKind kind, const std::string& path, const std::string& reason);
 
-    TFileQueue& m_queue;
+    IFileTarget& m_queue;
     const TIntakeOptions m_options;
     TReportEvent m_onReport;
     TIdleEvent m_onIdle;
@@ -112,7 +119,9 @@ private:
     std::atomic<uint64_t> m_generation{0}; // raised by Cancel; written under m_lock
     std::atomic<bool> m_busy{false};
     std::atomic<int64_t> m_queued{0}; // written under m_lock
-    int64_t m_done = 0;               // files the receiver is through with
+    uint64_t m_batchesAdded = 0;      // Add calls
+    std::atomic<uint64_t> m_batchesDone{0};
+    int64_t m_done = 0; // files the receiver is through with
     bool m_waitingForRoom = false;
     std::thread m_thread;
 };

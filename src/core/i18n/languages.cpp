@@ -2,6 +2,7 @@
 
 #include "core/base/textutil.h"
 #include "core/i18n/pofile.h"
+#include "core/i18n/translation.h"
 
 #include <algorithm>
 #include <clocale>
@@ -19,14 +20,6 @@ namespace {
 
 bool startsWithAsciiNoCase(std::string_view s, std::string_view prefix) {
     return s.size() >= prefix.size() && SameTextIgnoringAsciiCase(s.substr(0, prefix.size()), prefix);
-}
-
-std::string trimControlsAndBlanks(std::string_view s) {
-    while (!s.empty() && static_cast<unsigned char>(s.front()) <= 32)
-        s.remove_prefix(1);
-    while (!s.empty() && static_cast<unsigned char>(s.back()) <= 32)
-        s.remove_suffix(1);
-    return std::string(s);
 }
 
 // File-name mask with "*" and "?", ASCII letters compared without case.
@@ -202,7 +195,7 @@ bool ReadLanguageInfo(const std::string& path, TLanguageInfo& info) {
             if (!startsWithAsciiNoCase(piece, k.key))
                 continue;
             if (k.field)
-                *k.field = trimControlsAndBlanks(std::string_view(piece).substr(k.key.size()));
+                *k.field = std::string(TrimControls(std::string_view(piece).substr(k.key.size())));
             break;
         }
     }
@@ -226,7 +219,7 @@ std::string FindTranslationFile(const std::string& folder, const std::string& co
 }
 
 void TLanguages::ApplyLanguage(const std::string& languagesFolder, const std::string& languageCode,
-                               const std::string& biDiCode) {
+                               const std::string& biDiCode, const std::vector<std::string>& args) {
     CurrentCode = languageCode.empty() ? "AUTOMATIC" : languageCode;
     CurrentBiDiCode = biDiCode.empty() ? "AUTO" : biDiCode;
     TTextDirection direction = TTextDirection::LeftToRight;
@@ -235,7 +228,7 @@ void TLanguages::ApplyLanguage(const std::string& languagesFolder, const std::st
         // built-in English texts
     } else if (SameTextIgnoringAsciiCase(CurrentCode, "AUTOMATIC")) {
         std::string code, fallbackCode;
-        if (DetectLanguageCodes(CommandLine(), code, fallbackCode)) {
+        if (DetectLanguageCodes(args, code, fallbackCode)) {
             LoadTranslation(languagesFolder, code, fallbackCode);
             if (IsRightToLeftLanguage(code))
                 direction = TTextDirection::RightToLeft;

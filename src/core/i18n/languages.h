@@ -40,8 +40,10 @@ public:
     std::function<void(const std::string& code)> OnLanguageSelected;
     std::function<void()> OnHowToTranslate;
 
+    /// Chooses and loads the translation; with the code "AUTOMATIC", the one that "--lang" in
+    /// args (the program's command line), else the environment asks for.
     void ApplyLanguage(const std::string& languagesFolder, const std::string& languageCode,
-                       const std::string& biDiCode);
+                       const std::string& biDiCode, const std::vector<std::string>& args = {});
     bool LoadTranslation(const std::string& languagesFolder, const std::string& code,
                          const std::string& fallbackCode);
     void Scan(const std::string& languagesFolder, const std::string& flagsFolder);

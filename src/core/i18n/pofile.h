@@ -1,6 +1,5 @@
 #pragma once
-// Reader for gettext-style .po catalogues (the subset the program uses),
-// translation of the registered message texts, and language detection.
+// Reader for gettext-style .po catalogues (the subset the program uses).
 
 #include <istream>
 #include <map>
@@ -54,31 +53,5 @@ private:
 
 /// Whether two texts carry the same sequence of format conversions.
 bool CompareFormatArgs(std::string_view original, std::string_view translation);
-
-/// Translates every registered message text from the catalogue file.
-void TranslateAllMessages(const std::string& fileName);
-/// Translates the message texts of one module; false when nothing was done.
-bool TranslateModuleStrings(const std::string& moduleName, const std::string& fileName);
-
-/// The catalogue used for window texts after UseTranslation; nullptr when none.
-const TPOFile* WindowTextCatalogue();
-/// Translates the message texts and keeps the catalogue for window texts.
-void UseTranslation(const std::string& fileName);
-
-/// Key of a window text: FORMCLASS.COMPONENT.PROPERTY, or with a collection
-/// "FORM.COMP.COLUMNS[0].CAPTION"; upper-cased. An empty component gives the form's own property.
-std::string PropertyKey(std::string_view formClass, std::string_view component, std::string_view property,
-                        std::string_view collection = {}, int collectionIndex = -1);
-
-/// Language code from "--lang"/"--LANG" in args, else LANG, else the locale; true when any was found.
-bool DetectLanguageCodes(const std::vector<std::string>& args, std::string& code, std::string& fallbackCode);
-/// The command-line arguments of the process (set once at start-up; used by DetectLanguageCodes).
-void SetCommandLine(std::vector<std::string> args);
-const std::vector<std::string>& CommandLine();
-/// The arguments that name paths: everything but the program name, the "--lang" option with its value,
-/// and "--verify" with the check files after it.
-std::vector<std::string> PathArguments(const std::vector<std::string>& args);
-/// The check files to verify: the arguments after "--verify" (but "--lang" and its value).
-std::vector<std::string> CheckFileArguments(const std::vector<std::string>& args);
 
 } // namespace dorvane

@@ -7,18 +7,6 @@ namespace {
 
 // Blanks are every byte from 0 to 32: spaces, tabs and stray control characters
 // around a name or value are never meant to be part of it.
-bool isBlank(char c) {
-    return static_cast<unsigned char>(c) <= 32;
-}
-
-std::string_view trim(std::string_view s) {
-    size_t b = 0, e = s.size();
-    while (b < e && isBlank(s[b]))
-        ++b;
-    while (e > b && isBlank(s[e - 1]))
-        --e;
-    return s.substr(b, e - b);
-}
 
 std::string_view firstLine(std::string_view s) {
     return s.substr(0, s.find_first_of("\r\n"));
@@ -38,7 +26,7 @@ void TIniFile::LoadFromText(std::string_view text) {
         size_t end = text.find_first_of("\r\n", pos);
         if (end == std::string_view::npos)
             end = text.size();
-        const std::string_view line = trim(text.substr(pos, end - pos));
+        const std::string_view line = TrimControls(text.substr(pos, end - pos));
         pos = end;
         if (pos < text.size()) {
             // "\r\n" is one line end; a lone "\r" or "\n" is one too.
@@ -50,17 +38,17 @@ void TIniFile::LoadFromText(std::string_view text) {
         if (line.empty() || line.front() == ';')
             continue;
         if (line.front() == '[' && line.back() == ']' && line.size() >= 2) {
-            m_sections.push_back(TSection{std::string(trim(line.substr(1, line.size() - 2))), {}});
+            m_sections.push_back(TSection{std::string(TrimControls(line.substr(1, line.size() - 2))), {}});
             current = &m_sections.back();
             continue;
         }
         const size_t eq = line.find('=');
         if (eq == std::string_view::npos || current == nullptr)
             continue;
-        const std::string_view key = trim(line.substr(0, eq));
+        const std::string_view key = TrimControls(line.substr(0, eq));
         if (key.empty())
             continue;
-        current->Entries.push_back(TEntry{std::string(key), std::string(trim(line.substr(eq + 1)))});
+        current->Entries.push_back(TEntry{std::string(key), std::string(TrimControls(line.substr(eq + 1)))});
     }
 }
 

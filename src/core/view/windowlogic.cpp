@@ -4,14 +4,6 @@
 
 namespace dorvane {
 
-namespace {
-
-bool IsBlankOrControl(char c) {
-    return static_cast<unsigned char>(c) <= 32;
-}
-
-} // namespace
-
 TCompareFilesReport CompareFilesReport(const THashList& a, const THashList& b, bool upperCase,
                                        const TCompareFilesTexts& texts) {
     TCompareFilesReport report;
@@ -61,16 +53,6 @@ TCompareHashResult CompareHashResult(std::string_view typed, int expectedType, s
         }
     }
     return result;
-}
-
-std::string TrimControlAndBlanks(std::string_view text) {
-    size_t first = 0;
-    size_t last = text.size();
-    while (first < last && IsBlankOrControl(text[first]))
-        ++first;
-    while (last > first && IsBlankOrControl(text[last - 1]))
-        --last;
-    return std::string(text.substr(first, last - first));
 }
 
 int ComboIndexOfData(const std::vector<int>& itemData, int value) {

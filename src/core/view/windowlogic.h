@@ -45,9 +45,6 @@ struct TCompareHashResult {
 TCompareHashResult CompareHashResult(std::string_view typed, int expectedType, std::string_view expectedHash,
                                      const THashList& available, bool anyType);
 
-/// The text with every leading and trailing character of code 0 to 32 removed.
-std::string TrimControlAndBlanks(std::string_view text);
-
 /// List index of the first item whose data equals value; 0 when none does.
 int ComboIndexOfData(const std::vector<int>& itemData, int value);
 

@@ -20,14 +20,12 @@
 
 using namespace dorvane;
 
-TApplicationController::TApplicationController() {
+TApplicationController::TApplicationController(std::vector<std::string> args) {
     qApp->installEventFilter(this);
 
-    m_worker = std::make_unique<THashingThread>();
-    m_worker->SetQueue(&FileQueue());
-    m_intake = std::make_unique<TPathIntake>(FileQueue());
+    m_job = std::make_unique<THashJob>();
 
-    TMainWindowLinks links{m_log, *m_worker, *m_intake, nullptr, nullptr};
+    TMainWindowLinks links{m_log, *m_job, std::move(args), nullptr, nullptr};
     links.CompareFiles = [this](const THashFile& finished, const THashFile& previous) {
         return m_compareFiles->CompareFiles(finished, previous);
     };
@@ -50,31 +48,23 @@ TApplicationController::TApplicationController() {
     m_saveLog = CreateForm<TFormSaveLog>();
     m_settings = CreateForm<TFormSettings>();
     m_verify = CreateForm<TFormVerify>();
-    m_verifySession = std::make_unique<TVerifySession>(*m_verify, *m_worker, FileQueue());
+    m_verifySession = std::make_unique<TVerifySession>(*m_verify, *m_job);
     ConnectForms();
     // The other windows take the main window's stay-on-top style from the start.
     ApplySettings(true);
-
-    m_worker->SetWindow(m_main->NoticeSink());
-    m_worker->Start();
 }
 
 TApplicationController::~TApplicationController() {
     // The windows destroyed below may still change the focus.
     disconnect(qApp, nullptr, this, nullptr);
     qApp->removeEventFilter(this);
-    // The intake and the worker post into the main window, and the worker may
-    // still be filling the newest log entry: both are stopped and waited for
-    // before anything they could touch goes away. A check still running is
-    // dropped first; nothing of it reaches the windows any more.
-    m_main->SetNoticeFilter(nullptr);
+    // The checks first, then the windows (the other windows are children of the
+    // main window and go with it): each lets go of its job client, after which
+    // nothing of the job reaches it. The job goes last; the worker may still be
+    // filling a record, which the job's end waits for.
     m_verifySession.reset();
-    m_intake.reset();
-    m_worker->DetachWindow();
-    m_worker->Terminate();
-    m_worker.reset();
-    // The other windows are children of the main window and go with it.
     m_main.reset();
+    m_job.reset();
 }
 
 template <class TForm> TForm* TApplicationController::CreateForm() {
@@ -105,14 +95,7 @@ void TApplicationController::ConnectForms() {
                 m_compare->CompareHash(hashType, hashText);
             });
 
-    // Checks of checksum files, read by the same worker: its notices about
-    // their files (queued under an owner of their own) go to the check, never
-    // to the log, also those that come after a check was cancelled. A warning
-    // that follows a file's digests is shown with the other messages.
-    main->SetNoticeFilter([this](const THashingNotice& notice) {
-        const bool taken = m_verifySession->HandleNotice(notice);
-        return taken || (notice.Owner != 0 && notice.Kind != heError);
-    });
+    // Checks of checksum files: the session has clients of the job of its own.
     connect(main, &TFormMain::VerifyRequested, this, [this] {
         BringToFront(m_verify);
         m_verify->OpenCheckFiles();

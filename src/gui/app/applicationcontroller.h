@@ -1,17 +1,16 @@
 #pragma once
-// The running program's windows and what they share: the log, the hashing
-// worker and the path intake. Creates every window once, connects them, and
-// applies what concerns all windows (the stay-on-top style, hints only in the
-// status bar).
+// The running program's windows and what they share: the log and the hash
+// job. Creates every window once, connects them, and applies what concerns all
+// windows (the stay-on-top style, hints only in the status bar).
 
 #include <QObject>
 #include <QWidget>
 #include <memory>
+#include <string>
 #include <vector>
 
-#include "core/engine/hashingthread.h"
+#include "core/engine/hashjob.h"
 #include "core/engine/hashrecords.h"
-#include "core/engine/pathintake.h"
 
 class TFormAbout;
 class TFormCompare;
@@ -27,10 +26,11 @@ class TVerifySession;
 class TApplicationController : public QObject {
     Q_OBJECT
 public:
-    /// Creates the log, the worker and the intake, then every window in the
-    /// program's order (the main window first), connects them and starts the worker.
-    TApplicationController();
-    /// Stops the intake and the worker, then destroys the windows and the log.
+    /// Creates the log and the job, then every window in the program's order (the main window
+    /// first) and connects them. args is the program's command line (the main window takes its
+    /// paths and check files once it is on screen).
+    explicit TApplicationController(std::vector<std::string> args = {"dorvane"});
+    /// Ends the checks and the main window's work, then destroys the windows, the job and the log.
     ~TApplicationController() override;
     TApplicationController(const TApplicationController&) = delete;
     TApplicationController& operator=(const TApplicationController&) = delete;
@@ -46,7 +46,7 @@ public:
     TFormVerify& FormVerify() const { return *m_verify; }
     TVerifySession& VerifySession() const { return *m_verifySession; }
     dorvane::THashFileList& Log() { return m_log; }
-    dorvane::THashingThread& Worker() const { return *m_worker; }
+    dorvane::THashJob& Job() const { return *m_job; }
 
     /// Applies the settings: every window takes the stay-on-top style; the main
     /// window its tool bar and, unless onlyWindow, the letter case of the digests.
@@ -62,8 +62,7 @@ private:
     void HandleFocusWindowChanged();
 
     dorvane::THashFileList m_log;
-    std::unique_ptr<dorvane::THashingThread> m_worker;
-    std::unique_ptr<dorvane::TPathIntake> m_intake;
+    std::unique_ptr<dorvane::THashJob> m_job;
     std::unique_ptr<TFormMain> m_main;
     std::vector<QWidget*> m_forms; // the other windows, children of the main window, in creation order
     TFormText* m_text = nullptr;

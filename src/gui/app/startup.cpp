@@ -44,7 +44,6 @@ void installToolkitCatalogue(const std::string& fileName) {
 } // namespace
 
 void InitApplication(const std::vector<std::string>& args) {
-    SetCommandLine(args);
     InitStorage("Storage.ini", "Ostwick", "Dorvane");
     Settings().Reset();
     Settings().Load(GetSettingsFileName());
@@ -57,7 +56,8 @@ void InitApplication(const std::vector<std::string>& args) {
             QApplication::setLayoutDirection(Qt::LeftToRight);
     };
     languages.OnToolkitCatalogue = installToolkitCatalogue;
-    languages.ApplyLanguage(GetProgramPath() + "Languages", Settings().LanguageCode, Settings().BiDiCode);
+    languages.ApplyLanguage(GetProgramPath() + "Languages", Settings().LanguageCode, Settings().BiDiCode,
+                            args);
 }
 
 bool SaveSettingsAtExit() {
@@ -84,7 +84,7 @@ int RunApplication(int argc, char** argv) {
         args.emplace_back(argv[i]);
     InitApplication(args);
 
-    TApplicationController controller;
+    TApplicationController controller(args);
     TFormMain& main = controller.FormMain();
     main.show();
     // For runs without a person (the install test, screenshots): the main window

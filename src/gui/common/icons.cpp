@@ -9,7 +9,7 @@
 #include <QSvgRenderer>
 #include <cmath>
 
-#include "core/check/checkfile.h"
+#include "core/check/checkplan.h"
 
 // The pictures are resources of this static library: linked in only when
 // registered by name. Outside any namespace, as the registration function is.
@@ -154,6 +154,9 @@ QIcon CheckStatusIcon(int status) {
         break;
     case dorvane::csError:
         name = "check-error";
+        break;
+    case dorvane::csSkipped:
+        name = "skip";
         break;
     default:
         break;

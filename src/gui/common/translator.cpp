@@ -13,6 +13,7 @@
 #include <string_view>
 
 #include "core/i18n/pofile.h"
+#include "core/i18n/translation.h"
 
 using namespace dorvane;
 

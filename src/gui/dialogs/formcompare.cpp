@@ -5,6 +5,7 @@
 #include <QFontDatabase>
 #include <QShowEvent>
 
+#include "core/base/textutil.h"
 #include "core/i18n/messages.h"
 #include "core/settings/settings.h"
 #include "core/view/windowlogic.h"
@@ -69,7 +70,8 @@ void TFormCompare::showEvent(QShowEvent* event) {
 }
 
 void TFormCompare::PasteFromClipboard() {
-    const std::string text = dorvane::TrimControlAndBlanks(QApplication::clipboard()->text().toStdString());
+    const std::string text =
+        std::string(dorvane::TrimControls(QApplication::clipboard()->text().toStdString()));
     if (text.empty()) {
         ui->Label_Pasted->clear();
         return;

@@ -12,10 +12,10 @@
 #include <QToolButton>
 #include <malloc.h>
 
+#include "core/base/commandline.h"
 #include "core/check/verificationfile.h"
 #include "core/i18n/languages.h"
 #include "core/i18n/messages.h"
-#include "core/i18n/pofile.h"
 #include "core/settings/settings.h"
 #include "core/settings/storage.h"
 #include "core/view/mainwindowlogic.h"
@@ -51,8 +51,11 @@ TFormMain::TFormMain(TMainWindowLinks links, QWidget* parent)
     : QMainWindow(parent), ui(std::make_unique<Ui::TFormMain>()), m_links(std::move(links)),
       m_saveLog(m_links.Log) {
     ui->setupUi(this);
-    m_messages = new TMessagesPanel(this, *ui);
-    m_status = new TStatusPanels(*ui);
+    m_messages = std::make_unique<TMessagesPanel>(
+        this, TMessagesWidgets{ui->ListBox_Messages, ui->Panel_Messages, ui->StatusBar,
+                               ui->ActionCopyMessages, ui->ActionClearMessages});
+    m_status = std::make_unique<TStatusPanels>(
+        TStatusWidgets{ui->StatusBar, ui->ProgressBar, ui->ActionViewLog, ui->ActionToggleMessages});
     BindActions();
     TranslateForm(this, "TFormMain");
     FormCreate();
@@ -61,12 +64,8 @@ TFormMain::TFormMain(TMainWindowLinks links, QWidget* parent)
 TFormMain::~TFormMain() {
     Languages().OnLanguageSelected = nullptr;
     Languages().OnHowToTranslate = nullptr;
-    // The parts refer to the widgets through ui, which goes at the end of this
-    // destructor, before QObject deletes the children: they go first.
-    delete m_dispatch;
-    delete m_status;
-    delete m_results;
-    delete m_messages;
+    // The job client first: nothing the window takes arrives any more.
+    m_dispatch.reset();
 }
 
 void TFormMain::BindActions() {
@@ -135,10 +134,15 @@ void TFormMain::BindActions() {
 }
 
 void TFormMain::FormCreate() {
-    m_results = new TResultPanel(this, *ui);
-    connect(m_results, &TResultPanel::HashTypesChanged, this, &TFormMain::UpdateWorkerHashTypes);
-    connect(m_results, &TResultPanel::HashCopyClicked, this, &TFormMain::HandleHashCopyClick);
-    connect(m_results, &TResultPanel::HashCompareClicked, this, &TFormMain::HandleHashCompareClick);
+    m_results = std::make_unique<TResultPanel>(TResultWidgets{
+        ui->EditFile, ui->Panel_Intro, ui->Panel_DragAndDrop, ui->Panel_HoldControl, ui->LabelFileSize,
+        ui->LabelAttributes, ui->LabelFileTimeCreated, ui->LabelFileTimeModified, ui->EditFileSize,
+        ui->EditAttributes, ui->EditFileTimeCreated, ui->EditFileTimeModified, ui->Panel_Hashes,
+        ui->ActionSelectAll, ui->ActionSelectNone});
+    TResultPanel* results = m_results.get();
+    connect(results, &TResultPanel::HashTypesChanged, this, &TFormMain::UpdateWorkerHashTypes);
+    connect(results, &TResultPanel::HashCopyClicked, this, &TFormMain::HandleHashCopyClick);
+    connect(results, &TResultPanel::HashCompareClicked, this, &TFormMain::HandleHashCompareClick);
     // The last panel is wide enough for the hints of the row buttons, which end
     // with the row's type; longer hints are elided at their end.
     QStringList rowHints;
@@ -151,10 +155,11 @@ void TFormMain::FormCreate() {
     CenterOnScreen(this);
     AttachLocationTracker(this, Settings().MainFormLocation);
 
-    m_dispatch = new TWorkerDispatch(this, *ui, m_links.Log, m_links.Worker, m_links.Intake, *m_results,
-                                     *m_messages, *m_status);
-    connect(m_dispatch, &TWorkerDispatch::FileStarted, this, &TFormMain::FileStarted);
-    connect(m_dispatch, &TWorkerDispatch::FileFinished, this, [this](THashFile& file) {
+    m_dispatch =
+        std::make_unique<TWorkerDispatch>(TJobWidgets{ui->ActionSkip, ui->ActionCancel, ui->ActionClearLog},
+                                          m_links.Log, m_links.Job, *m_results, *m_messages, *m_status);
+    connect(m_dispatch.get(), &TWorkerDispatch::FileStarted, this, &TFormMain::FileStarted);
+    connect(m_dispatch.get(), &TWorkerDispatch::FileFinished, this, [this](THashFile& file) {
         emit FileFinished(file);
         CompareWithPrevious(file);
     });
@@ -195,7 +200,7 @@ void TFormMain::showEvent(QShowEvent* e) {
     }
     // Command-line paths are taken once the window is on screen.
     QMetaObject::invokeMethod(
-        this, [this] { ProcessCommandLine(); }, Qt::QueuedConnection);
+        this, [this] { ProcessCommandLine(m_links.Arguments); }, Qt::QueuedConnection);
 }
 
 void TFormMain::closeEvent(QCloseEvent* e) {
@@ -249,8 +254,7 @@ void TFormMain::AddPath(const QString& path) {
     // Files, folders, missing paths: all in order on the intake's thread, which
     // reports what it cannot take.
     m_results->HideIntroPanels();
-    m_links.Intake.Add({QFile::encodeName(path).toStdString()});
-    m_dispatch->IntakeStateChanged();
+    m_dispatch->AddPaths({QFile::encodeName(path).toStdString()});
 }
 
 void TFormMain::AddPaths(const QStringList& paths) {
@@ -260,16 +264,15 @@ void TFormMain::AddPaths(const QStringList& paths) {
 void TFormMain::AddPaths(const std::vector<std::string>& paths) {
     if (!paths.empty()) {
         m_results->HideIntroPanels();
-        m_links.Intake.Add(paths);
-        m_dispatch->IntakeStateChanged();
+        m_dispatch->AddPaths(paths);
     }
     m_dispatch->UpdateFileCounts();
 }
 
-void TFormMain::ProcessCommandLine() {
+void TFormMain::ProcessCommandLine(const std::vector<std::string>& args) {
     CheckCompareKeys();
-    AddPaths(PathArguments(CommandLine()));
-    const std::vector<std::string> checkFiles = CheckFileArguments(CommandLine());
+    AddPaths(PathArguments(args));
+    const std::vector<std::string> checkFiles = CheckFileArguments(args);
     if (!checkFiles.empty())
         emit CheckFilesRequested(checkFiles);
 }
@@ -327,28 +330,21 @@ INoticeSink* TFormMain::NoticeSink() const {
     return m_dispatch->NoticeSink();
 }
 
-void TFormMain::SetNoticeFilter(std::function<bool(const THashingNotice&)> filter) {
-    m_dispatch->SetNoticeFilter(std::move(filter));
-}
-
-void TFormMain::HandleWorkerEvent(const THashingNotice& notice) {
-    m_dispatch->HandleWorkerEvent(notice);
+TJobClient& TFormMain::JobClient() const {
+    return m_dispatch->Client();
 }
 
 void TFormMain::ActionSkipExecute() {
-    m_links.Worker.Skip();
+    m_dispatch->Skip();
 }
 
 void TFormMain::ActionCancelExecute() {
-    // The walk first: once it has stopped, nothing more lands on the queue.
-    m_links.Intake.Cancel();
-    FileQueue().Clear();
-    m_links.Worker.Skip();
+    m_dispatch->Cancel();
     m_dispatch->UpdateFileCounts();
 }
 
 void TFormMain::UpdateWorkerHashTypes() {
-    m_links.Worker.SetHashTypes(m_results->GetSelectedHashTypes());
+    m_dispatch->Client().SetHashTypes(m_results->GetSelectedHashTypes());
 }
 
 void TFormMain::ApplySettings(bool onlyWindow) {
@@ -467,7 +463,7 @@ QAction* TFormMain::SaveLogAction() const {
 
 void TFormMain::ActionClearLogExecute() {
     // The worker may still be filling the newest entry.
-    if (m_links.Worker.Busy())
+    if (m_dispatch->Working())
         return;
     // Files already hashed but not yet taken into the log are cleared with it.
     m_dispatch->TakeAllWaiting();

@@ -11,9 +11,8 @@
 #include <string>
 #include <vector>
 
-#include "core/engine/hashingthread.h"
+#include "core/engine/hashjob.h"
 #include "core/engine/hashrecords.h"
-#include "core/engine/pathintake.h"
 #include "gui/mainwindow/savelogflow.h"
 
 class QAction;
@@ -30,8 +29,10 @@ class TFormMain;
 /// the application supplies all of it and keeps it alive as long as the window.
 struct TMainWindowLinks {
     dorvane::THashFileList& Log;
-    dorvane::THashingThread& Worker;
-    dorvane::TPathIntake& Intake;
+    /// The job the window hashes its files with, as one of its clients.
+    dorvane::THashJob& Job;
+    /// The program's command line, taken once the window is on screen (ProcessCommandLine).
+    std::vector<std::string> Arguments;
     /// Shows the comparison of a finished file with the one before it; true when their digests match.
     std::function<bool(const dorvane::THashFile& finished, const dorvane::THashFile& previous)> CompareFiles;
     /// Runs the Save Log dialog; true, with the choices filled in, when the user confirmed.
@@ -50,18 +51,16 @@ public:
     // walked by the intake's own thread, files queued in the order given.
     void AddPath(const QString& path);
     void AddPaths(const QStringList& paths);
-    /// Takes the paths of the process's command line (see dorvane::PathArguments).
-    void ProcessCommandLine();
+    /// Takes the paths of a command line (see dorvane::PathArguments); check files after
+    /// "--verify" are asked to be checked (CheckFilesRequested).
+    void ProcessCommandLine(const std::vector<std::string>& args);
     /// Dropped files and folders, with the keys held at the drop.
     void FormDropFiles(const QStringList& fileNames, Qt::KeyboardModifiers modifiers);
 
-    /// Where the worker posts its notices.
+    /// Where the window's job client receives its notices (a fake worker in tests may post there).
     dorvane::INoticeSink* NoticeSink() const;
-    /// Applies one worker notice (see TWorkerDispatch).
-    void HandleWorkerEvent(const dorvane::THashingNotice& notice);
-    /// Asked first of every worker notice; one it answers true for (a file another window had
-    /// the worker read) is no concern of the log or the display.
-    void SetNoticeFilter(std::function<bool(const dorvane::THashingNotice&)> filter);
+    /// The window's client of the job.
+    dorvane::TJobClient& JobClient() const;
     /// Hashes bytes with the ticked types and shows the digests.
     void HashText(const std::string& bytes);
     /// Tool bar captions and, unless onlyWindow, the letter case of the digests shown.
@@ -140,10 +139,10 @@ private:
     std::unique_ptr<Ui::TFormMain> ui;
     TMainWindowLinks m_links;
     TSaveLogFlow m_saveLog;
-    // Parts, children of the window.
-    TResultPanel* m_results = nullptr;
-    TMessagesPanel* m_messages = nullptr;
-    TStatusPanels* m_status = nullptr;
-    TWorkerDispatch* m_dispatch = nullptr;
+    // The parts work on widgets of ui: declared after it, they go before it.
+    std::unique_ptr<TMessagesPanel> m_messages;
+    std::unique_ptr<TStatusPanels> m_status;
+    std::unique_ptr<TResultPanel> m_results;
+    std::unique_ptr<TWorkerDispatch> m_dispatch;
     bool m_shownOnce = false;
 };

@@ -1,16 +1,18 @@
 #include "gui/mainwindow/messagespanel.h"
 
+#include <QAction>
+#include <QLayout>
 #include <QListWidget>
 #include <QMainWindow>
 #include <QMenu>
 #include <QPainter>
+#include <QStatusBar>
 #include <QStyledItemDelegate>
 #include <string>
 #include <vector>
 
 #include "core/base/functions.h"
 #include "core/view/mainwindowlogic.h"
-#include "ui_formmain.h"
 
 using namespace dorvane;
 
@@ -47,13 +49,13 @@ public:
 
 } // namespace
 
-TMessagesPanel::TMessagesPanel(QMainWindow* window, Ui::TFormMain& form)
-    : QObject(window), m_window(window), ui(form) {
+TMessagesPanel::TMessagesPanel(QMainWindow* window, const TMessagesWidgets& widgets)
+    : m_window(window), ui(widgets) {
     QListWidget* list = ui.ListBox_Messages;
     list->setItemDelegate(new TMessageLineDelegate(list));
     list->setHorizontalScrollBarPolicy(Qt::ScrollBarAsNeeded);
     // Copy Messages and Clear Messages on the list.
-    auto* messagesMenu = new QMenu(window);
+    auto* messagesMenu = new QMenu(list);
     messagesMenu->setObjectName("PopupMenu_Messages");
     messagesMenu->addAction(ui.ActionCopyMessages);
     messagesMenu->addAction(ui.ActionClearMessages);

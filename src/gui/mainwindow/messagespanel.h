@@ -6,11 +6,20 @@
 #include <QObject>
 #include <QString>
 
+class QAction;
+class QListWidget;
 class QMainWindow;
+class QStatusBar;
+class QWidget;
 
-namespace Ui {
-class TFormMain;
-}
+/// The controls of the messages area.
+struct TMessagesWidgets {
+    QListWidget* ListBox_Messages = nullptr;
+    QWidget* Panel_Messages = nullptr;
+    QStatusBar* StatusBar = nullptr; ///< below the area: the compact height ends with it
+    QAction* ActionCopyMessages = nullptr;
+    QAction* ActionClearMessages = nullptr;
+};
 
 /// Message kinds of the messages list.
 enum TMessageKind : int { mkDetail = 0, mkInformation = 1, mkWarning = 2, mkError = 3 };
@@ -18,7 +27,8 @@ enum TMessageKind : int { mkDetail = 0, mkInformation = 1, mkWarning = 2, mkErro
 class TMessagesPanel : public QObject {
     Q_OBJECT
 public:
-    TMessagesPanel(QMainWindow* window, Ui::TFormMain& ui);
+    /// window is the one the area grows and shrinks.
+    TMessagesPanel(QMainWindow* window, const TMessagesWidgets& widgets);
 
     /// A time-stamped line of kind 1 to 3; counts it and recomputes the state.
     void AddMessage(int kind, const QString& text);
@@ -45,7 +55,7 @@ private:
     void layOut() const;
 
     QMainWindow* m_window;
-    Ui::TFormMain& ui;
+    const TMessagesWidgets ui;
     int m_infoCount = 0;
     int m_warningCount = 0;
     int m_errorCount = 0;

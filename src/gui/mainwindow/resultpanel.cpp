@@ -1,5 +1,6 @@
 #include "gui/mainwindow/resultpanel.h"
 
+#include <QAction>
 #include <QCheckBox>
 #include <QFile>
 #include <QFontDatabase>
@@ -12,7 +13,6 @@
 #include "core/view/exporttext.h"
 #include "gui/common/icons.h"
 #include "gui/common/translator.h"
-#include "ui_formmain.h"
 
 using namespace dorvane;
 
@@ -26,7 +26,8 @@ void showText(QLineEdit* edit, const QString& text) {
 
 } // namespace
 
-TResultPanel::TResultPanel(QWidget* form, Ui::TFormMain& formUi) : QObject(form), ui(formUi) {
+TResultPanel::TResultPanel(const TResultWidgets& widgets) : ui(widgets) {
+    QWidget* const form = ui.Panel_Hashes;
     // The intro banners lie over the path box until the first path is added.
     QPalette navy = ui.Panel_DragAndDrop->palette();
     navy.setColor(QPalette::WindowText, QColor(0, 0, 128));

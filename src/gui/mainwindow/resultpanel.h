@@ -13,14 +13,12 @@
 #include "core/engine/digests.h"
 #include "core/engine/hashrecords.h"
 
+class QAction;
 class QCheckBox;
+class QLabel;
 class QLineEdit;
 class QToolButton;
 class QWidget;
-
-namespace Ui {
-class TFormMain;
-}
 
 /// The controls of one hash row.
 struct THashRow {
@@ -31,12 +29,32 @@ struct THashRow {
     QToolButton* SelectButton = nullptr;
 };
 
+/// The controls of the result panel, as the window's layout made them. The hash rows are found
+/// in Panel_Hashes by their names (EditCRC32, CheckBoxCRC32, SB_CopyCRC32, ...).
+struct TResultWidgets {
+    QLineEdit* EditFile = nullptr;
+    QWidget* Panel_Intro = nullptr;
+    QLabel* Panel_DragAndDrop = nullptr;
+    QLabel* Panel_HoldControl = nullptr;
+    QLabel* LabelFileSize = nullptr;
+    QLabel* LabelAttributes = nullptr;
+    QLabel* LabelFileTimeCreated = nullptr;
+    QLabel* LabelFileTimeModified = nullptr;
+    QLineEdit* EditFileSize = nullptr;
+    QLineEdit* EditAttributes = nullptr;
+    QLineEdit* EditFileTimeCreated = nullptr;
+    QLineEdit* EditFileTimeModified = nullptr;
+    QWidget* Panel_Hashes = nullptr;
+    QAction* ActionSelectAll = nullptr;
+    QAction* ActionSelectNone = nullptr;
+};
+
 class TResultPanel : public QObject {
     Q_OBJECT
 public:
-    /// Builds the rows from the controls of form, gives them their pictures,
+    /// Builds the rows from the controls in Panel_Hashes, gives them their pictures,
     /// font and menu, and ends the copy and compare hints with the type's name.
-    TResultPanel(QWidget* form, Ui::TFormMain& ui);
+    explicit TResultPanel(const TResultWidgets& widgets);
 
     /// Hides the intro banners for good (the first path was added).
     void HideIntroPanels();
@@ -73,7 +91,7 @@ signals:
 private:
     void HandleHashSelectClick(int type);
 
-    Ui::TFormMain& ui;
+    const TResultWidgets ui;
     std::array<THashRow, dorvane::htLast + 1> m_hashRows{};
     std::string m_shownPath; // bytes of the path shown in EditFile
     QString m_shownPathText; // and the text it was shown as

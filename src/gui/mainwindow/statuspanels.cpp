@@ -1,6 +1,8 @@
 #include "gui/mainwindow/statuspanels.h"
 
+#include <QAction>
 #include <QLabel>
+#include <QLayout>
 #include <QMouseEvent>
 #include <QPainter>
 #include <QProgressBar>
@@ -10,7 +12,6 @@
 #include "core/base/functions.h"
 #include "core/view/mainwindowlogic.h"
 #include "gui/common/icons.h"
-#include "ui_formmain.h"
 
 using namespace dorvane;
 
@@ -52,7 +53,7 @@ int widthFor(const QLabel* panel, const QString& text) {
 
 } // namespace
 
-TStatusPanels::TStatusPanels(Ui::TFormMain& form) : QObject(form.StatusBar), ui(form) {
+TStatusPanels::TStatusPanels(const TStatusWidgets& widgets) : ui(widgets) {
     QStatusBar* bar = ui.StatusBar;
     // Clicks and hovers are resolved by panel, on the bar and on each panel (and
     // nowhere else); a click is taken where it lands, so that it acts once

@@ -10,12 +10,19 @@
 #include <array>
 #include <cstdint>
 
+class QAction;
 class QLabel;
 class QPoint;
+class QProgressBar;
+class QStatusBar;
 
-namespace Ui {
-class TFormMain;
-}
+/// The controls of the status bar.
+struct TStatusWidgets {
+    QStatusBar* StatusBar = nullptr;
+    QProgressBar* ProgressBar = nullptr;
+    QAction* ActionViewLog = nullptr;        ///< run by a click on panel 0 or 2
+    QAction* ActionToggleMessages = nullptr; ///< run by a click on panel 1
+};
 
 class TStatusPanels : public QObject {
     Q_OBJECT
@@ -24,7 +31,7 @@ public:
 
     /// Adds the panels to the window's status bar. A click on panel 0 or 2 runs
     /// View Log, on panel 1 Toggle Messages; their hints show on hovering.
-    explicit TStatusPanels(Ui::TFormMain& ui);
+    explicit TStatusPanels(const TStatusWidgets& widgets);
 
     QString PanelText(int panel) const;
     /// Panel 5.
@@ -53,7 +60,7 @@ protected:
 private:
     QLabel* panel(int index) const { return m_panels[static_cast<size_t>(index)]; }
 
-    Ui::TFormMain& ui;
+    const TStatusWidgets ui;
     std::array<QLabel*, PanelCount> m_panels{};
     std::array<QIcon, 5> m_icons; // idle, busy, messages none, warning, error
     QString m_applicationHint;

@@ -15,7 +15,6 @@
 #include "gui/mainwindow/messagespanel.h"
 #include "gui/mainwindow/resultpanel.h"
 #include "gui/mainwindow/statuspanels.h"
-#include "ui_formmain.h"
 
 using namespace dorvane;
 
@@ -51,11 +50,9 @@ public:
 
 } // namespace
 
-TWorkerDispatch::TWorkerDispatch(QObject* parent, Ui::TFormMain& form, THashFileList& log,
-                                 THashingThread& worker, TPathIntake& intake, TResultPanel& results,
-                                 TMessagesPanel& messages, TStatusPanels& status)
-    : QObject(parent), ui(form), m_log(log), m_worker(worker), m_intake(intake), m_results(results),
-      m_messages(messages), m_status(status) {
+TWorkerDispatch::TWorkerDispatch(const TJobWidgets& widgets, THashFileList& log, THashJob& job,
+                                 TResultPanel& results, TMessagesPanel& messages, TStatusPanels& status)
+    : ui(widgets), m_log(log), m_job(job), m_results(results), m_messages(messages), m_status(status) {
     m_lastSpeedTime = steadySeconds();
     m_lastSpeedBytes = 0;
     m_status.SetProgress(-1);
@@ -65,17 +62,9 @@ TWorkerDispatch::TWorkerDispatch(QObject* parent, Ui::TFormMain& form, THashFile
     m_repaintTimer->setSingleShot(true);
     connect(m_repaintTimer, &QTimer::timeout, this, &TWorkerDispatch::RepaintResults);
 
-    // The worker and the intake post from their own threads; the first notice
-    // or report of a batch wakes the window once, and the window takes all.
-    m_notices = std::make_unique<TNoticeQueue>([this] { RequestWake(); });
-    m_intake.SetOnReport([this](const TIntakeReport& report) {
-        {
-            std::lock_guard lock(m_reportLock);
-            m_reports.push_back(report);
-        }
-        RequestWake();
-    });
-    m_intake.SetOnIdle([this] { RequestWake(); });
+    // The job posts from the worker's and the intake's threads; the first
+    // notice of a batch wakes the window once, and the window takes all.
+    m_client = job.NewClient([this] { RequestWake(); });
 
     m_timerSpeed = new QTimer(this);
     m_timerSpeed->setInterval(1000);
@@ -83,7 +72,23 @@ TWorkerDispatch::TWorkerDispatch(QObject* parent, Ui::TFormMain& form, THashFile
     m_timerSpeed->start();
 }
 
-TWorkerDispatch::~TWorkerDispatch() = default;
+TWorkerDispatch::~TWorkerDispatch() {
+    m_client.reset();
+}
+
+void TWorkerDispatch::AddPaths(std::vector<std::string> paths) {
+    m_client->AddPaths(std::move(paths));
+    WorkChanged();
+}
+
+void TWorkerDispatch::Skip() {
+    m_client->Skip();
+}
+
+void TWorkerDispatch::Cancel() {
+    m_client->Cancel();
+    WorkChanged();
+}
 
 bool TWorkerDispatch::event(QEvent* e) {
     if (e->type() == TNoticesWaitingEvent::EventType) {
@@ -105,17 +110,10 @@ void TWorkerDispatch::TakeAllWaiting() {
 }
 
 void TWorkerDispatch::TakeWaitingNotices(double sliceSeconds) {
-    m_notices->TakeAll(m_taken);
-    std::vector<TIntakeReport> reports;
-    {
-        std::lock_guard lock(m_reportLock);
-        reports.swap(m_reports);
-    }
+    m_client->TakeNotices(m_taken);
 
     const double deadline = steadySeconds() + sliceSeconds;
     m_inBatch = true;
-    for (const TIntakeReport& report : reports)
-        HandleIntakeReport(report);
     // Every notice is applied, in order; the widgets follow at the repaint.
     // A long backlog is taken in slices: input waiting behind it comes first.
     size_t applied = 0;
@@ -139,7 +137,7 @@ void TWorkerDispatch::TakeWaitingNotices(double sliceSeconds) {
         // The rest in the next round of the event loop, after the input waiting now.
         RequestWake();
     }
-    IntakeStateChanged();
+    WorkChanged();
     ScheduleRepaint();
 }
 
@@ -151,19 +149,29 @@ void TWorkerDispatch::HandleIntakeReport(const TIntakeReport& report) {
     } else {
         AddMessage(mkWarning, qs(sFileNotFound));
         AddMessageLine(qs(report.Path));
+        AddMessageLine(qs(report.Reason));
     }
 }
 
+void TWorkerDispatch::SetStatus(const QString& text, bool finished) {
+    TPendingDisplay& d = Pending();
+    d.HasStatus = true;
+    d.Status = text;
+    d.Finished = finished;
+}
+
 void TWorkerDispatch::HandleWorkerEvent(const THashingNotice& notice) {
-    if (m_filter && m_filter(notice))
-        return;
     TPendingDisplay& d = Pending();
     switch (notice.Kind) {
     case heThreadStarted:
+    case heFileEnded:
+        break;
+    case hePathNotTaken:
+        if (notice.Report)
+            HandleIntakeReport(*notice.Report);
         break;
     case heError:
-        d.HasStatus = true;
-        d.Status = qs(sStatusError);
+        SetStatus(qs(sStatusError));
         AddMessage(mkError, qs(sErrorOccurred));
         AddMessageLine(qs(notice.Text));
         break;
@@ -178,15 +186,14 @@ void TWorkerDispatch::HandleWorkerEvent(const THashingNotice& notice) {
         d.HasPath = true;
         d.Path = notice.File->FileName();
         d.HasInfo = false;
-        d.Finished.reset();
-        d.HasStatus = true;
-        d.Status = qs(sStatusWorking);
+        d.Done.reset();
+        SetStatus(qs(sStatusWorking));
         break;
     case heFileFinished:
         if (!notice.File)
             break;
         d.Counts = true;
-        d.Finished = notice.File;
+        d.Done = notice.File;
         emit FileFinished(*notice.File);
         break;
     case heFileInfo:
@@ -202,65 +209,57 @@ void TWorkerDispatch::HandleWorkerEvent(const THashingNotice& notice) {
         break;
     case heFileCancelled:
         d.Counts = true;
-        d.HasStatus = true;
-        d.Status = qs(sStatusCancelled);
+        SetStatus(qs(sStatusCancelled));
         d.HasProgress = true;
         d.Progress = -1;
         AddMessage(mkWarning, qs(sFileCancelled));
         AddMessageLine(qs(notice.Text));
         break;
     case heBusy:
-        m_finishedDeferred = false;
         UpdateActionStates();
         d.Icons = true;
-        d.HasStatus = true;
-        d.Status = qs(sStatusWorking);
+        SetStatus(qs(sStatusWorking));
         break;
     case heIdle:
+        // The window's work is over: every path taken, every file ended. A
+        // cancelled one says so rather than "Finished".
         UpdateActionStates();
         d.Icons = true;
-        // Not finished while the intake is still finding files to queue.
-        if (m_intake.Busy()) {
-            m_finishedDeferred = true;
-        } else {
-            d.HasStatus = true;
-            d.Status = qs(sStatusFinished);
-        }
+        d.Counts = true;
+        if (notice.Number != 0)
+            SetStatus(qs(sStatusCancelled));
+        else
+            SetStatus(qs(sStatusFinished), true);
         break;
     }
     DisplayChanged();
 }
 
 bool TWorkerDispatch::Working() const {
-    return m_worker.Busy() || m_intake.Busy();
+    return m_client->State().Active();
 }
 
-void TWorkerDispatch::IntakeStateChanged() {
-    const bool busy = m_intake.Busy();
-    if (busy == m_intakeWasBusy)
+void TWorkerDispatch::WorkChanged() {
+    const bool working = Working();
+    // While working, the waiting count changes with every file queued or begun.
+    if (working == m_wasWorking && !working)
         return;
-    m_intakeWasBusy = busy;
+    m_wasWorking = working;
     // Skip and Cancel follow at once (a command must not find them stale);
-    // the icons at the next repaint.
+    // the icons and counts at the next repaint.
     UpdateActionStates();
     TPendingDisplay& d = Pending();
     d.Icons = true;
     d.Counts = true;
-    // The worker went idle while files were still being found; now the walk is
-    // over too, and nothing is left for the worker to take.
-    if (!busy && m_finishedDeferred && !m_worker.Busy() && FileQueue().Count() == 0) {
-        m_finishedDeferred = false;
-        d.HasStatus = true;
-        d.Status = qs(sStatusFinished);
-    }
     DisplayChanged();
 }
 
 void TWorkerDispatch::UpdateActionStates() {
+    // Clear Log waits while a file of the log may still be filled.
     const bool busy = Working();
     ui.ActionSkip->setEnabled(busy);
     ui.ActionCancel->setEnabled(busy);
-    ui.ActionClearLog->setEnabled(!m_worker.Busy());
+    ui.ActionClearLog->setEnabled(!busy);
 }
 
 void TWorkerDispatch::AddMessage(int kind, const QString& text) {
@@ -280,7 +279,7 @@ void TWorkerDispatch::AddMessageLine(const QString& text) {
 }
 
 void TWorkerDispatch::UpdateFileCounts() {
-    m_status.SetFileCounts(m_log.Count(), FileQueue().Count());
+    m_status.SetFileCounts(m_log.Count(), m_client->State().Waiting());
 }
 
 void TWorkerDispatch::RepaintStatusIcons() {
@@ -320,16 +319,16 @@ void TWorkerDispatch::RepaintResults() {
         m_results.ShowPath(d.Path);
     if (d.HasInfo)
         m_results.ShowFileInfo(d.Info);
-    if (d.Finished)
-        m_results.ShowHashes(d.Finished->Hashes());
+    if (d.Done)
+        m_results.ShowHashes(d.Done->Hashes());
     if (d.HasProgress)
         m_status.SetProgress(d.Progress);
     if (d.HasStatus)
         m_status.SetStatusText(d.Status);
     // While the intake finds files the waiting count grows with every repaint.
-    if (d.Counts || m_intake.Busy())
+    if (d.Counts || m_wasWorking)
         UpdateFileCounts();
-    if (d.HasStatus && d.Status == qs(sStatusFinished))
+    if (d.HasStatus && d.Finished)
         ReportFinished();
     if (d.Icons)
         RepaintStatusIcons();
@@ -351,11 +350,13 @@ void TWorkerDispatch::ReportFinished() {
 
 void TWorkerDispatch::TimerSpeedTimer() {
     UpdateActionStates();
-    if (m_intake.Busy())
+    const bool working = Working();
+    if (working)
         UpdateFileCounts();
     const double now = steadySeconds();
-    const int64_t bytes = m_worker.TotalBytes();
-    m_status.SetSpeed(SpeedFromSamples(bytes, m_lastSpeedBytes, now - m_lastSpeedTime));
+    const int64_t bytes = m_job.TotalBytes();
+    // The worker reads for other windows too: its speed is the window's only while the window works.
+    m_status.SetSpeed(working ? SpeedFromSamples(bytes, m_lastSpeedBytes, now - m_lastSpeedTime) : -1);
     m_lastSpeedBytes = bytes;
     m_lastSpeedTime = now;
 }

@@ -1,50 +1,53 @@
 #pragma once
-// The worker's notices and the intake's reports on their way into the main
-// window: one wake-up per batch, every notice applied in order, in time
-// slices, and the widgets repainted at most about 30 times a second. With it
-// the state of the job the window shows: Skip, Cancel and Clear Log follow
-// the worker and the intake, and so do the counts, the speed and the icons.
+// The main window's share of the hash job as the window shows it: its job
+// client's notices applied to the log and the display (one wake-up per batch,
+// every notice in order, in time slices, the widgets repainted at most about
+// 30 times a second), and the state of its work: Skip, Cancel and Clear Log,
+// the counts, the speed, the icons and the status text.
 
 #include <QObject>
 #include <QString>
 #include <atomic>
-#include <functional>
 #include <memory>
-#include <mutex>
 #include <string>
 #include <vector>
 
 #include "core/base/functions.h"
-#include "core/engine/hashingthread.h"
+#include "core/engine/hashjob.h"
 #include "core/engine/hashrecords.h"
-#include "core/engine/noticequeue.h"
-#include "core/engine/pathintake.h"
 
+class QAction;
 class QTimer;
 class TMessagesPanel;
 class TResultPanel;
 class TStatusPanels;
 
-namespace Ui {
-class TFormMain;
-}
+/// The commands whose state follows the main window's work.
+struct TJobWidgets {
+    QAction* ActionSkip = nullptr;
+    QAction* ActionCancel = nullptr;
+    QAction* ActionClearLog = nullptr;
+};
 
 class TWorkerDispatch : public QObject {
     Q_OBJECT
 public:
-    /// Starts the speed timer. The worker is to post into NoticeSink(); the
-    /// intake's reports and idle events are taken here from now on.
-    TWorkerDispatch(QObject* parent, Ui::TFormMain& ui, dorvane::THashFileList& log,
-                    dorvane::THashingThread& worker, dorvane::TPathIntake& intake, TResultPanel& results,
-                    TMessagesPanel& messages, TStatusPanels& status);
+    /// Takes a client of the job for the main window and starts the speed timer.
+    TWorkerDispatch(const TJobWidgets& widgets, dorvane::THashFileList& log, dorvane::THashJob& job,
+                    TResultPanel& results, TMessagesPanel& messages, TStatusPanels& status);
+    /// Lets go of the client first: nothing more is posted here.
     ~TWorkerDispatch() override;
 
-    /// Where the worker's notices go (a fake worker in tests may post there too).
-    dorvane::INoticeSink* NoticeSink() const { return m_notices.get(); }
-    /// Asked first of every notice: one it answers true for is left alone here.
-    void SetNoticeFilter(std::function<bool(const dorvane::THashingNotice&)> filter) {
-        m_filter = std::move(filter);
-    }
+    /// The main window's client of the job: its paths, its types, its notices.
+    dorvane::TJobClient& Client() const { return *m_client; }
+    /// Where the client's notices arrive (a fake worker in tests may post there too).
+    dorvane::INoticeSink* NoticeSink() const { return &m_client->Sink(); }
+    /// Paths to hash: files queued, folders walked, in order.
+    void AddPaths(std::vector<std::string> paths);
+    /// Stops the main window's file being read (never another window's).
+    void Skip();
+    /// Drops the main window's paths and files not taken up yet and stops its file being read.
+    void Cancel();
     /// Applies one notice to the log, the other windows and the counts at once;
     /// while a batch is being taken the widgets are repainted afterwards.
     void HandleWorkerEvent(const dorvane::THashingNotice& notice);
@@ -59,9 +62,9 @@ public:
     /// A message and a detail line of the messages list (shown at the next repaint).
     void AddMessage(int kind, const QString& text);
     void AddMessageLine(const QString& text);
-    /// The intake may have begun or ended a walk: the commands and icons follow.
-    void IntakeStateChanged();
-    /// The worker is hashing or the intake is still walking.
+    /// Work was added or taken back: the commands, icons and counts follow.
+    void WorkChanged();
+    /// The main window's files are being walked, are waiting or are being read.
     bool Working() const;
     void UpdateFileCounts();
     /// Skip and Cancel while working, Clear Log while the worker is not busy.
@@ -86,11 +89,12 @@ private:
         std::string Path;
         bool HasInfo = false;
         dorvane::TFileInfo Info;
-        dorvane::THashFilePtr Finished; // the file whose digests to show
+        dorvane::THashFilePtr Done; // the file whose digests to show
         bool HasProgress = false;
         int Progress = -1;
         bool HasStatus = false;
         QString Status;
+        bool Finished = false; // the status is the end of the work, not cancelled
         bool Counts = false;
         bool Icons = false;
         bool Messages = false; // lines were added: scroll to them and show the area
@@ -100,30 +104,25 @@ private:
     /// Applies the waiting notices for at most sliceSeconds; what is left is taken in the next round.
     void TakeWaitingNotices(double sliceSeconds);
     void HandleIntakeReport(const dorvane::TIntakeReport& report);
+    void SetStatus(const QString& text, bool finished = false);
     TPendingDisplay& Pending();
     void DisplayChanged();
     void ScheduleRepaint();
     void ReportFinished();
     void TimerSpeedTimer();
 
-    Ui::TFormMain& ui;
+    const TJobWidgets ui;
     dorvane::THashFileList& m_log;
-    dorvane::THashingThread& m_worker;
-    dorvane::TPathIntake& m_intake;
+    dorvane::THashJob& m_job;
     TResultPanel& m_results;
     TMessagesPanel& m_messages;
     TStatusPanels& m_status;
 
-    std::unique_ptr<dorvane::TNoticeQueue> m_notices;
     std::atomic<bool> m_wakePosted{false};
-    std::vector<dorvane::THashingNotice> m_taken; // taken from m_notices, applied from m_takenNext on
+    std::vector<dorvane::THashingNotice> m_taken; // taken from the client, applied from m_takenNext on
     size_t m_takenNext = 0;
-    std::mutex m_reportLock;
-    std::vector<dorvane::TIntakeReport> m_reports; // from the intake's thread
-    bool m_intakeWasBusy = false;
-    bool m_finishedDeferred = false; // the worker went idle while the intake was still walking
+    bool m_wasWorking = false;
     bool m_inBatch = false;
-    std::function<bool(const dorvane::THashingNotice&)> m_filter;
     TPendingDisplay m_pending;
     dorvane::TFileInfo m_currentFileInfo{};
     QTimer* m_repaintTimer = nullptr;
@@ -131,4 +130,5 @@ private:
     QTimer* m_timerSpeed = nullptr;
     double m_lastSpeedTime = 0; // seconds of a monotonic clock
     int64_t m_lastSpeedBytes = 0;
+    std::unique_ptr<dorvane::TJobClient> m_client; // last: it goes first, and nothing is posted here after
 };

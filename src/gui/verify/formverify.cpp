@@ -2,6 +2,7 @@
 
 #include <QApplication>
 #include <QClipboard>
+#include <QComboBox>
 #include <QDragEnterEvent>
 #include <QDropEvent>
 #include <QHeaderView>
@@ -9,6 +10,7 @@
 #include <QPlainTextEdit>
 #include <QProgressBar>
 #include <QPushButton>
+#include <QSignalBlocker>
 #include <QTableView>
 #include <QToolButton>
 #include <algorithm>
@@ -47,8 +49,14 @@ constexpr int kFlushIntervalMs = 33;
 // The messages above the table take at most this many lines; more scroll.
 constexpr int kMessageLines = 4;
 
+const TMessageText sStatusSkipped("fverify", "sStatusSkipped", "Skipped");
+const TMessageText sSummaryUnchecked("fverify", "sSummaryUnchecked", "Skipped: %d   Not checked: %d");
+const TMessageText sWaitingChecks("fverify", "sWaitingChecks", "Waiting: %s");
+
 TVerifyTexts translatedTexts() {
     TVerifyTexts texts;
+    texts.Skipped = sStatusSkipped.text();
+    texts.SummaryUnchecked = sSummaryUnchecked.text();
     texts.Waiting = sStatusWaiting.text();
     texts.NotChecked = sStatusNotChecked.text();
     texts.OK = sStatusOK.text();
@@ -116,6 +124,7 @@ TFormVerify::TFormVerify(QWidget* parent) : QWidget(parent), ui(std::make_unique
     connect(ui->CB_ProblemsOnly, &QCheckBox::toggled, this, &TFormVerify::CB_ProblemsOnlyClick);
     connect(ui->BB_Skip, &QPushButton::clicked, this, &TFormVerify::SkipRequested);
     connect(ui->BB_Cancel, &QPushButton::clicked, this, &TFormVerify::CancelRequested);
+    connect(ui->CB_Checks, &QComboBox::activated, this, &TFormVerify::CheckChosen);
 
     AttachLocationTracker(this, Settings().VerifyLocation);
     BeginCheck(nullptr);
@@ -128,9 +137,10 @@ void TFormVerify::BeginCheck(const TCheckPlan* plan) {
     m_plan = plan;
     m_running = plan != nullptr;
     m_currentItem = TCheckPlan::npos;
-    m_currentPercent = 0;
+    m_progress = 0;
     m_currentFile.clear();
     m_model->SetUpperCase(Settings().UpperCaseHash);
+    m_model->SetEnded(false);
     m_model->SetPlan(plan);
     ui->Memo_Messages->clear();
     ui->Memo_Messages->hide();
@@ -156,12 +166,11 @@ void TFormVerify::ShowCheckFileError(const QString& message) {
 
 void TFormVerify::SetCurrentItem(size_t item) {
     m_currentItem = m_plan && item < m_plan->Items().size() ? item : TCheckPlan::npos;
-    m_currentPercent = 0;
     scheduleFlush();
 }
 
-void TFormVerify::SetCurrentPercent(int percent) {
-    m_currentPercent = std::clamp(percent, 0, 100);
+void TFormVerify::SetProgress(double fraction) {
+    m_progress = std::clamp(fraction, 0.0, 1.0);
     scheduleFlush();
 }
 
@@ -181,20 +190,48 @@ void TFormVerify::EntriesChanged(size_t first, size_t last) {
 }
 
 void TFormVerify::CheckFinished(bool cancelled) {
+    ShowEnded(cancelled);
+    ui->BB_Skip->setEnabled(false);
+    ui->BB_Cancel->setEnabled(false);
+}
+
+void TFormVerify::ShowEnded(bool cancelled) {
     m_running = false;
     m_currentItem = TCheckPlan::npos;
-    m_currentPercent = 0;
+    if (!cancelled)
+        m_progress = 1;
     m_currentFile = QString::fromStdString(cancelled ? sCheckCancelled.text() : sCheckFinished.text());
     FlushRows();
     m_model->SetEnded(true);
-    ui->BB_Skip->setEnabled(false);
-    ui->BB_Cancel->setEnabled(false);
-    // For scripts that drive the program from outside (as the main window does with
-    // DORVANE_REPORT_FINISHED): the summary on standard output when a check ends.
-    if (qEnvironmentVariableIsSet("DORVANE_REPORT_FINISHED") && m_plan) {
-        std::printf("verified %s\n", VerifySummaryText(m_plan->Counts(), m_model->Texts()).c_str());
+}
+
+void TFormVerify::ReportCheckEnded(const TCheckPlan& plan) const {
+    // As the main window does with DORVANE_REPORT_FINISHED: the summary on
+    // standard output when a check ends.
+    if (qEnvironmentVariableIsSet("DORVANE_REPORT_FINISHED")) {
+        std::printf("verified %s\n", VerifySummaryText(plan.Counts(), m_model->Texts()).c_str());
         std::fflush(stdout);
     }
+}
+
+void TFormVerify::SetCheckList(const QStringList& titles, int shown, const QStringList& waiting) {
+    QComboBox* list = ui->CB_Checks;
+    const QSignalBlocker quiet(list);
+    list->clear();
+    list->addItems(titles);
+    list->setCurrentIndex(shown);
+    // One check needs no choice: the list shows once there are two.
+    list->setVisible(titles.size() > 1);
+    ui->Label_Checks->setVisible(titles.size() > 1);
+    ui->Label_Waiting->setText(
+        waiting.isEmpty() ? QString()
+                          : qs(FormatMessage(sWaitingChecks.text(), {waiting.join("; ").toStdString()})));
+    ui->Label_Waiting->setVisible(!waiting.isEmpty());
+}
+
+void TFormVerify::SetCommandsEnabled(bool enabled) {
+    ui->BB_Skip->setEnabled(enabled);
+    ui->BB_Cancel->setEnabled(enabled);
 }
 
 void TFormVerify::ApplyHashCase(bool upperCase) {
@@ -225,15 +262,8 @@ void TFormVerify::showProgress() {
     }
     const TCheckCounts& counts = m_plan->Counts();
     ui->Label_Summary->setText(QString::fromStdString(VerifySummaryText(counts, m_model->Texts())));
-    // Lines done, and the share of the current file's lines read so far.
-    const size_t lines = m_plan->Entries().size();
-    double done = static_cast<double>(lines - static_cast<size_t>(counts.Waiting));
-    if (m_currentItem != TCheckPlan::npos)
-        done += static_cast<double>(m_plan->Items()[m_currentItem].Entries.size()) * m_currentPercent / 100.0;
     const int maximum = ui->ProgressBar->maximum();
-    ui->ProgressBar->setValue(
-        lines == 0 ? (m_running ? 0 : maximum)
-                   : std::min(maximum, static_cast<int>(done * maximum / static_cast<double>(lines))));
+    ui->ProgressBar->setValue(std::min(maximum, static_cast<int>(m_progress * maximum)));
 }
 
 void TFormVerify::showCurrentFile() {

@@ -13,7 +13,7 @@
 #include <string>
 #include <vector>
 
-#include "core/check/checkfile.h"
+#include "core/check/checkplan.h"
 
 class TVerifyModel;
 
@@ -46,8 +46,8 @@ public slots:
     void ShowCheckFileError(const QString& message);
     /// The file of this item (an index into plan->Items()) is being read now.
     void SetCurrentItem(size_t item);
-    /// How far the current file has been read, 0 to 100.
-    void SetCurrentPercent(int percent);
+    /// How far the check has come, 0 to 1 (by the bytes of its files read).
+    void SetProgress(double fraction);
     /// The plan holds the outcome of every line of this item now.
     void ItemChecked(size_t item);
     /// The plan holds new outcomes for lines first..last (indexes into plan->Entries()).
@@ -55,6 +55,16 @@ public slots:
     /// The check has ended (every item done, or cancelled): lines still waiting read "Not
     /// checked", Skip and Cancel are disabled.
     void CheckFinished(bool cancelled = false);
+    /// The check shown (after BeginCheck) is one that ended before: shown as CheckFinished shows it.
+    void ShowEnded(bool cancelled);
+    /// With DORVANE_REPORT_FINISHED set, prints the summary of a check that ended on standard
+    /// output, for scripts that drive the program from outside.
+    void ReportCheckEnded(const dorvane::TCheckPlan& plan) const;
+    /// The checks of the session, as the Check list names them, and the one shown; the waiting
+    /// ones are also told below the table.
+    void SetCheckList(const QStringList& titles, int shown, const QStringList& waiting = {});
+    /// Skip and Cancel: enabled while a check runs or waits.
+    void SetCommandsEnabled(bool enabled);
     /// Digests in upper or lower case; BeginCheck starts from the UpperCaseHash setting.
     void ApplyHashCase(bool upperCase);
     /// Asks for check files with the file dialog; chosen ones are asked to be checked.
@@ -65,6 +75,8 @@ signals:
     void CheckFilesRequested(const std::vector<std::string>& checkFiles);
     void SkipRequested();
     void CancelRequested();
+    /// The user chose another check of the list to see.
+    void CheckChosen(int index);
 
 protected:
     void showEvent(QShowEvent* event) override;
@@ -86,7 +98,7 @@ private:
     QTimer m_flushTimer;
     bool m_running = false;
     size_t m_currentItem = dorvane::TCheckPlan::npos;
-    int m_currentPercent = 0;
+    double m_progress = 0;
     QString m_currentFile; // what the current file label says, before eliding
     bool m_placedOnce = false;
 };

@@ -18,7 +18,7 @@ TVerifyModel::TVerifyModel(QObject* parent)
     : QAbstractTableModel(parent), m_captions{QStringLiteral("Status"), QStringLiteral("Name"),
                                               QStringLiteral("Algorithm"), QStringLiteral("Expected"),
                                               QStringLiteral("Computed")} {
-    for (int status = csWaiting; status <= csError; ++status)
+    for (int status = csWaiting; status <= csNotChecked; ++status)
         m_icons[static_cast<size_t>(status)] = CheckStatusIcon(status);
 }
 

@@ -11,7 +11,7 @@
 #include <utility>
 #include <vector>
 
-#include "core/check/checkfile.h"
+#include "core/check/checkplan.h"
 #include "core/check/verifyview.h"
 
 /// Columns "Status", "Name", "Algorithm", "Expected", "Computed". The plan belongs to the
@@ -76,7 +76,7 @@ private:
     std::vector<size_t> m_rows; // the lines shown while only problems are, ascending
     size_t m_noteFirst = dorvane::TCheckPlan::npos, m_noteLast = 0;
     std::array<QString, ColumnCount> m_captions;
-    std::array<QIcon, 5> m_icons; // by TCheckStatus
+    std::array<QIcon, dorvane::csNotChecked + 1> m_icons; // by TCheckStatus
     // The views ask for one cell at a time, row by row: the row last computed is kept.
     mutable int m_cachedRow = -1;
     mutable std::array<QString, ColumnCount> m_cachedCells;

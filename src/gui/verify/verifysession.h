@@ -1,58 +1,67 @@
 #pragma once
-// A check of checksum files as the verification window runs it: the check
-// files read into a plan, the plan's files read by the program's one worker,
-// and the worker's notices about them turned into the window's rows.
+// The checks of checksum files the verification window runs, in turn: the
+// check files read into a plan on a thread of the pool (bounded, cancellable),
+// the plan's files read through a job client of the check's own, and the
+// client's notices turned into the window's rows and progress.
 
 #include <QFutureWatcher>
 #include <QObject>
+#include <QStringList>
+#include <atomic>
 #include <memory>
 #include <string>
 #include <vector>
 
-#include "core/check/checkfile.h"
+#include "core/check/checkplan.h"
 #include "core/check/checkrun.h"
-#include "core/engine/hashingthread.h"
+#include "core/engine/hashjob.h"
 
 class TFormVerify;
 
 class TVerifySession : public QObject {
     Q_OBJECT
 public:
-    TVerifySession(TFormVerify& window, dorvane::THashingThread& worker, dorvane::TFileQueue& queue,
-                   QObject* parent = nullptr);
-    /// Takes back the files of a check still running (after check files still being read).
+    TVerifySession(TFormVerify& window, dorvane::THashJob& job, QObject* parent = nullptr);
+    /// Stops the reading of check files and every check; nothing of them reaches the window afterwards.
     ~TVerifySession() override;
 
-    /// Checks the files these check files list; the check files are read on a thread of the
-    /// pool, not the window's. While a check runs, the next one waits for it to end.
+    /// Checks the files these check files list. While a check is read or runs, the new one is
+    /// listed as waiting and begins when the ones before it have ended.
     void Start(const std::vector<std::string>& checkFiles);
-    /// Stops the file of the check being read now (the worker's Skip); the check goes on.
+    /// Stops the file of the running check being read now; the check goes on.
     void Skip();
-    /// Ends the check: its files not yet read are taken back from the queue, the one being read is
-    /// stopped; checks waiting to start are dropped.
+    /// Ends the running check (its files not yet read are not checked, the one being read is
+    /// stopped) and drops the checks waiting.
     void Cancel();
-    /// Takes one of the worker's notices, in order: true when it was about a file of the check,
-    /// which is then no file of the log.
-    bool HandleNotice(const dorvane::THashingNotice& notice);
-    bool Running() const { return m_run != nullptr || m_reading; }
+    /// A check is being read, runs or waits.
+    bool Running() const;
+    /// Shows check index (in the window's list) in the window.
+    void Show(size_t index);
 
-    /// The check files read into a plan, and what could not be read of them.
-    struct TChecksRead {
-        std::unique_ptr<dorvane::TCheckPlan> Plan;
-        std::vector<std::string> Errors;
-    };
+    /// How many checks the session holds (ended ones included), and which one the window shows.
+    size_t CheckCount() const { return m_checks.size(); }
+    size_t Shown() const { return m_shown; }
+
+protected:
+    bool event(QEvent* e) override;
 
 private:
-    void begin(const std::vector<std::string>& checkFiles);
+    struct TCheck;
+
+    void begin(TCheck& check);
     void planRead();
-    void finish(bool cancelled);
+    void takeNotices(TCheck& check);
+    void finish(TCheck& check);
+    void beginNext();
+    void showList();
+    TCheck* running() const;
+    bool shown(const TCheck& check) const;
+    void showProgress(const TCheck& check);
 
     TFormVerify& m_window;
-    dorvane::THashingThread& m_worker;
-    dorvane::TFileQueue& m_queue;
-    std::unique_ptr<dorvane::TCheckPlan> m_plan;
-    std::unique_ptr<dorvane::TCheckRun> m_run;
-    QFutureWatcher<std::shared_ptr<TChecksRead>> m_reader;
-    bool m_reading = false;                          // check files are being read
-    std::vector<std::vector<std::string>> m_waiting; // checks asked for while one runs
+    dorvane::THashJob& m_job;
+    std::vector<std::unique_ptr<TCheck>> m_checks; // in the order asked for
+    size_t m_shown = 0;
+    std::atomic<bool> m_stopReading{false};
+    QFutureWatcher<std::shared_ptr<dorvane::TCheckPlanRead>> m_reader;
 };

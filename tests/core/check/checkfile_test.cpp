@@ -1,4 +1,4 @@
-#include "core/check/checkfile.h"
+#include "core/check/checkplan.h"
 
 #include <gtest/gtest.h>
 

@@ -1,5 +1,4 @@
 #include "core/check/checkrun.h"
-#include "core/engine/noticequeue.h"
 
 #include <gtest/gtest.h>
 
@@ -22,43 +21,28 @@ namespace {
 const std::string kMd5Abc = "900150983cd24fb0d6963f7d28e17f72";
 const std::string kSha1Abc = "a9993e364706816aba3e25717850c26c9cd0d89d";
 
-// The worker's notices, with a hook that runs on the worker's thread as each is posted.
-class THookedNotices : public TNoticeQueue {
-public:
-    std::function<void(const THashingNotice&)> Hook;
-    void Post(THashingNotice notice) override {
-        if (Hook)
-            Hook(notice);
-        TNoticeQueue::Post(std::move(notice));
-    }
-};
-
-// A plan checked by the program's worker, its notices taken in batches as a receiver
-// takes them.
+// A plan checked through a client of a hash job, its notices taken in batches
+// as a receiver takes them.
 class CheckRunTest : public ::testing::Test {
 protected:
-    // Runs the plan's items after the names queued before; returns the files begun whose
-    // notices the run left to the caller.
-    std::vector<std::string> Run(TCheckRun& run, size_t ahead) {
-        run.Queue(queue, ahead);
-        worker->SetQueue(&queue);
-        worker->SetWindow(&notices);
-        worker->Start();
-        std::vector<std::string> left;
+    // Takes the client's notices until the run is finished and the client idle.
+    void Run(TCheckRun& run, const std::function<void(const THashingNotice&)>& onNotice = {}) {
+        bool idle = false;
         std::vector<THashingNotice> batch;
-        for (int idleWaits = 0; !run.Finished() && idleWaits < 100;) {
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+        while (!(run.Finished() && idle) && std::chrono::steady_clock::now() < deadline) {
             batch.clear();
-            if (notices.WaitAndTakeAll(batch, std::chrono::milliseconds(100)) == 0)
-                ++idleWaits;
+            client->WaitAndTakeNotices(batch, std::chrono::milliseconds(50));
             for (const THashingNotice& notice : batch) {
+                if (notice.Kind == heBusy || notice.Kind == heIdle)
+                    idle = notice.Kind == heIdle;
                 if (notice.Kind == heFileStarted)
                     started.push_back(notice.File->FileName());
-                if (!run.Handle(notice) && notice.Kind == heFileStarted)
-                    left.push_back(notice.File->FileName());
+                run.Handle(notice);
+                if (onNotice)
+                    onNotice(notice);
             }
         }
-        worker.reset();
-        return left;
     }
 
     int Started(const std::string& path) const {
@@ -66,34 +50,38 @@ protected:
     }
 
     TempDir dir;
-    THookedNotices notices;
-    TFileQueue queue;
+    THashJob job;
+    std::unique_ptr<TJobClient> client = job.NewClient();
     std::vector<std::string> started;
-    std::unique_ptr<THashingThread> worker = std::make_unique<THashingThread>();
 };
 
 // A matching file, a changed byte, a file that is gone and one that cannot be read, each
-// line settled from the worker's notices; a file someone else queued in between is not
-// taken for one of the run's.
+// line settled from the worker's notices; another client's file read in between is none
+// of the run's.
 TEST_F(CheckRunTest, EachLineIsSettledByTheWorker) {
     const std::string same = dir.write("same.txt", "abc");
     dir.write("changed.txt", "abd");
     std::filesystem::create_directory(dir.file("folder.txt"));
-    const std::string foreign = dir.write("foreign.txt", "abc");
+    auto other = job.NewClient();
+    other->SetHashTypes({htMD5});
+    other->QueueFile(dir.write("foreign.txt", "abc"));
     TCheckPlan plan;
     plan.Add(ParseCheckFile("MD5 (same.txt) = " + kMd5Abc + "\nMD5 (changed.txt) = " + kMd5Abc +
                                 "\nSHA1 (same.txt) = " + kSha1Abc + "\nMD5 (gone.txt) = " + kMd5Abc +
                                 "\nMD5 (folder.txt) = " + kMd5Abc + "\n",
                             dir.file("check.txt")));
     ASSERT_EQ(plan.Items().size(), 4u);
-    queue.Push(foreign);
-    TCheckRun run(plan);
-    EXPECT_FALSE(run.Finished());
-
+    plan.MeasureItems();
+    EXPECT_EQ(plan.TotalBytes(), 6); // same.txt and changed.txt; nothing for the missing and the folder
     // One item ahead: the next is queued as the one before settles.
-    EXPECT_EQ(Run(run, 1), std::vector<std::string>{foreign});
+    TCheckRun run(plan, *client, 1);
+    run.Start();
+    EXPECT_FALSE(run.Finished());
+    Run(run);
     EXPECT_TRUE(run.Finished());
+    EXPECT_FALSE(run.Cancelled());
     EXPECT_EQ(run.Settled(), 4u);
+    EXPECT_EQ(run.BytesDone(), 6);
     const TCheckStatus expected[] = {csOK, csFailed, csOK, csMissing, csError};
     for (size_t i = 0; i < std::size(expected); ++i)
         EXPECT_EQ(plan.Outcome(i).Status, expected[i]) << plan.Entries()[i].Name;
@@ -101,59 +89,71 @@ TEST_F(CheckRunTest, EachLineIsSettledByTheWorker) {
     // The file of two lines was read once, for both of their algorithms.
     EXPECT_EQ(Started(same), 1);
     EXPECT_EQ(plan.Counts().OK, 2);
+    EXPECT_EQ(started.size(), 4u); // the other client's file is not among them
 }
 
-// A file the user skips is an error of its own, and the check goes on with the next.
-TEST_F(CheckRunTest, ASkippedFileIsAnError) {
-    const std::string big = dir.write("big.bin", std::string(THashingThread::BufferSize * 3, 'x'));
+// A file the user skips is SKIPPED, not FAILED, and the check goes on with the next.
+TEST_F(CheckRunTest, ASkippedFileIsSkippedAndTheCheckGoesOn) {
+    const std::string big = dir.file("big.bin");
+    std::filesystem::resize_file(dir.write("big.bin", ""), int64_t{16} << 30);
     dir.write("next.txt", "abc");
     TCheckPlan plan;
-    plan.Add(ParseCheckFile(kMd5Abc + "  big.bin\n" + kMd5Abc + "  next.txt\n", dir.file("sums.md5")));
-    notices.Hook = [this](const THashingNotice& notice) {
-        if (notice.Kind == heProgress && notice.Number > 0 && notice.Number < 100)
-            worker->Skip();
-    };
-    TCheckRun run(plan);
-    EXPECT_TRUE(Run(run, 0).empty());
+    plan.Add(ParseCheckFile("00000000  big.bin\n" + kMd5Abc + "  next.txt\n", dir.file("sums")));
+    TCheckRun run(plan, *client);
+    run.Start();
+    bool skipped = false;
+    Run(run, [&](const THashingNotice& notice) {
+        if (notice.Kind == heProgress && notice.Number > 0 && !skipped) {
+            skipped = true;
+            run.Skip();
+        }
+    });
     EXPECT_TRUE(run.Finished());
-    EXPECT_EQ(plan.Outcome(0).Status, csError);
-    EXPECT_EQ(plan.Outcome(0).Reason, sCheckFileSkipped.text());
+    EXPECT_EQ(plan.Outcome(0).Status, csSkipped);
     EXPECT_EQ(plan.Outcome(1).Status, csOK);
+    EXPECT_EQ(plan.ResultLine(0), "big.bin: SKIPPED");
     EXPECT_EQ(Started(big), 1);
 }
 
-// Cancelling takes back only the run's own names; a queue cleared by someone else ends the
-// run when the worker goes idle, while an idle from before the run's names does not.
-TEST_F(CheckRunTest, CancelAndAClearedQueueEndTheRun) {
+// A cancel ends the check once the file being read is stopped: the lines of
+// the files never reached are NOT CHECKED and counted so; another client's
+// files are read as if nothing happened.
+TEST_F(CheckRunTest, ACancelledCheckCountsEveryLine) {
+    std::filesystem::resize_file(dir.write("big16.zero", ""), int64_t{16} << 30);
+    std::string lines = "00000000  big16.zero\n";
+    for (int i = 0; i < 1000; ++i)
+        lines += kMd5Abc + "  f" + std::to_string(i) + "\n";
     TCheckPlan plan;
-    plan.Add(ParseCheckFile(kMd5Abc + "  a\n" + kMd5Abc + "  b\n" + kMd5Abc + "  c\n", dir.file("sums.md5")));
-    queue.Push(dir.file("foreign"));
-    TCheckRun run(plan);
-    run.Queue(queue);
-    EXPECT_EQ(queue.Count(), 4);
-    EXPECT_FALSE(run.Idle());   // an idle notice posted before the names were queued
-    EXPECT_FALSE(run.Cancel()); // nothing of the run is being read
+    plan.Add(ParseCheckFile(lines, dir.file("SLOW.md5")));
+    auto window = job.NewClient();
+    window->SetHashTypes({htCRC32});
+    TCheckRun run(plan, *client, 100);
+    run.Start();
+    bool cancelled = false;
+    Run(run, [&](const THashingNotice& notice) {
+        if (notice.Kind == heProgress && notice.Number > 0 && !cancelled) {
+            cancelled = true;
+            // The window's cancel first: it touches nothing of the check.
+            window->QueueFile(dir.write("w.txt", "w"));
+            window->Cancel();
+            run.Cancel();
+        }
+    });
+    EXPECT_TRUE(run.Finished());
     EXPECT_TRUE(run.Cancelled());
-    EXPECT_EQ(queue.Count(), 1);
-    std::string name;
-    ASSERT_TRUE(queue.Pop(name));
-    EXPECT_EQ(name, dir.file("foreign"));
-    EXPECT_EQ(plan.Counts().Waiting, 3);
-
-    TCheckPlan other;
-    other.Add(ParseCheckFile(kMd5Abc + "  a\n", dir.file("sums.md5")));
-    TCheckRun cleared(other);
-    cleared.Queue(queue, 1);
-    queue.Clear();
-    EXPECT_TRUE(cleared.Idle());
-    EXPECT_TRUE(cleared.Cancelled());
-    EXPECT_FALSE(cleared.Finished());
+    const TCheckCounts& counts = plan.Counts();
+    EXPECT_EQ(counts.Skipped, 1);
+    EXPECT_EQ(counts.NotChecked, 1000);
+    EXPECT_EQ(counts.Waiting, 0);
+    EXPECT_EQ(plan.ResultLine(0), "big16.zero: SKIPPED");
+    EXPECT_EQ(plan.ResultLine(1), "f0: NOT CHECKED");
+    EXPECT_FALSE(client->State().Active());
 }
 
-// Cancelled after the worker has read the run's files but before their notices were taken,
-// the run still settles each of them from its notices, which carry the run's owner (those of
-// a file queued by someone else carry none), and is in flight until the last one.
-TEST_F(CheckRunTest, FilesReadBeforeACancelStillSettleFromTheirOwnedNotices) {
+// Cancelled after the worker has read every file but before their notices were
+// taken, the run still settles each of them from its notices and ends with the
+// last one.
+TEST_F(CheckRunTest, FilesReadBeforeACancelStillSettleFromTheirNotices) {
     constexpr int kFiles = 20;
     std::string lines;
     for (int i = 0; i < kFiles; ++i) {
@@ -162,42 +162,29 @@ TEST_F(CheckRunTest, FilesReadBeforeACancelStillSettleFromTheirOwnedNotices) {
     }
     TCheckPlan plan;
     plan.Add(ParseCheckFile(lines, dir.file("sums.md5")));
-    const std::string foreign = dir.write("foreign.txt", "abc");
-    queue.Push(foreign);
-    std::atomic<bool> idle{false};
-    notices.Hook = [&](const THashingNotice& notice) {
-        if (notice.Kind == heIdle)
-            idle = true;
-    };
-    TCheckRun run(plan);
-    run.Queue(queue);
-    worker->SetQueue(&queue);
-    worker->SetWindow(&notices);
-    worker->Start();
-    for (int i = 0; i < 1000 && !idle; ++i)
+    TCheckRun run(plan, *client);
+    run.Start();
+    for (int i = 0; i < 3000 && client->State().Active(); ++i)
         std::this_thread::sleep_for(std::chrono::milliseconds(10));
-    ASSERT_TRUE(idle);
-
-    EXPECT_TRUE(run.Cancel()); // every file was taken: nothing to take back, all in flight
-    EXPECT_TRUE(run.InFlight());
-    std::vector<THashingNotice> batch;
-    notices.WaitAndTakeAll(batch, std::chrono::milliseconds(100));
-    bool readingForeign = false;
-    for (const THashingNotice& notice : batch) {
-        if (notice.Kind == heFileStarted)
-            readingForeign = notice.File->FileName() == foreign;
-        const bool handled = run.Handle(notice);
-        if (notice.File) {
-            EXPECT_EQ(notice.Owner, readingForeign ? 0u : run.Owner()) << notice.File->FileName();
-            EXPECT_EQ(handled, !readingForeign) << notice.File->FileName();
-        } else if (readingForeign) {
-            EXPECT_FALSE(handled) << notice.Kind;
-        }
-    }
-    EXPECT_FALSE(run.InFlight());
-    EXPECT_TRUE(run.Cancelled());
+    ASSERT_FALSE(client->State().Active());
+    run.Cancel();
+    EXPECT_FALSE(run.Finished()); // the notices of the files read are still to come
+    Run(run);
+    EXPECT_TRUE(run.Finished());
     EXPECT_EQ(run.Settled(), static_cast<size_t>(kFiles));
     EXPECT_EQ(plan.Counts().OK, kFiles);
+    EXPECT_EQ(plan.Counts().NotChecked, 0);
+}
+
+// A plan without items is finished at once, and a cancel of a finished run changes nothing.
+TEST_F(CheckRunTest, NothingToReadIsFinishedAtOnce) {
+    TCheckPlan plan;
+    TCheckRun run(plan, *client);
+    run.Start();
+    EXPECT_TRUE(run.Finished());
+    run.Cancel();
+    EXPECT_FALSE(run.Cancelled());
+    EXPECT_FALSE(client->State().Active());
 }
 
 } // namespace

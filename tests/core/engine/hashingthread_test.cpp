@@ -464,7 +464,29 @@ TEST(FileQueueTest, FirstInFirstOut) {
     q.Clear();
     EXPECT_EQ(q.Count(), 0);
     EXPECT_FALSE(q.Pop(name));
-    EXPECT_EQ(&FileQueue(), &FileQueue());
+}
+
+// Owners take turns, each one's names first in first out: a check of one file
+// goes on while thousands wait for another owner, and taking back one owner's
+// names leaves the others' order and turn as they were.
+TEST(FileQueueTest, OwnersTakeTurns) {
+    TFileQueue q;
+    for (const char* name : {"a1", "a2", "a3"})
+        q.Push(TQueuedFile{name, std::nullopt, TFileSource::Path, 1});
+    q.Push(TQueuedFile{"b1", std::nullopt, TFileSource::Path, 2});
+    q.Push(TQueuedFile{"c1", std::nullopt, TFileSource::Path, 3});
+    q.Push(TQueuedFile{"c2", std::nullopt, TFileSource::Path, 3});
+    EXPECT_EQ(q.Count(), 6);
+    EXPECT_EQ(q.CountOwnedBy(1), 3);
+    std::vector<std::string> order;
+    TQueuedFile file;
+    ASSERT_TRUE(q.Pop(file));
+    order.push_back(file.Name);
+    EXPECT_EQ(q.RemoveOwnedBy(2), 1u);
+    while (q.Pop(file))
+        order.push_back(file.Name);
+    EXPECT_EQ(order, (std::vector<std::string>{"a1", "c1", "a2", "c2", "a3"}));
+    EXPECT_EQ(q.Count(), 0);
 }
 
 TEST(FileQueueTest, TypesTravelWithTheirName) {

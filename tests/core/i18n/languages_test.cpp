@@ -1,6 +1,7 @@
 #include "core/i18n/languages.h"
 #include "core/i18n/messages.h"
 #include "core/i18n/pofile.h"
+#include "core/i18n/translation.h"
 #include "support/environment.h"
 #include "support/tempdir.h"
 
@@ -265,10 +266,7 @@ protected:
         dir.write("Languages/LCLStrConsts/lclstrconsts.de.po",
                   "#: lclstrconsts.rsmbok\nmsgid \"OK\"\nmsgstr \"Gut\"\n");
     }
-    void TearDown() override {
-        TMessageRegistry::instance().resetAll();
-        SetCommandLine({});
-    }
+    void TearDown() override { TMessageRegistry::instance().resetAll(); }
     test::TempDir dir;
     std::string folder;
 };
@@ -330,7 +328,6 @@ TEST_F(ApplyLanguage, CodesDirectionsAndFiles) {
         env.set("LANG", c.lang);
         env.set("LC_ALL", nullptr);
         env.set("LC_MESSAGES", nullptr);
-        SetCommandLine(c.args);
         TMessageRegistry::instance().resetAll();
 
         TLanguages languages;
@@ -338,7 +335,7 @@ TEST_F(ApplyLanguage, CodesDirectionsAndFiles) {
         std::string toolkit;
         languages.OnSetTextDirection = [&](TTextDirection d) { direction = d; };
         languages.OnToolkitCatalogue = [&](const std::string& file) { toolkit = file; };
-        languages.ApplyLanguage(folder, c.languageCode, c.biDiCode);
+        languages.ApplyLanguage(folder, c.languageCode, c.biDiCode, c.args);
 
         EXPECT_EQ(languages.CurrentCode, c.currentCode);
         EXPECT_EQ(languages.CurrentBiDiCode, c.currentBiDi);

@@ -1,5 +1,6 @@
 #include "core/i18n/messages.h"
 #include "core/i18n/pofile.h"
+#include "core/i18n/translation.h"
 #include "support/environment.h"
 #include "support/tempdir.h"
 
@@ -323,40 +324,6 @@ TEST(DetectLanguageCodes, CommandLineThenLangThenLocale) {
         EXPECT_EQ(code, c.code) << testing::PrintToString(c.args);
         EXPECT_EQ(fallback, c.fallback) << testing::PrintToString(c.args);
     }
-}
-
-TEST(PathArguments, DropProgramNameAndLanguageOption) {
-    const struct {
-        std::vector<std::string> args;
-        std::vector<std::string> paths;
-    } cases[] = {
-        {{"prog"}, {}},
-        {{"prog", "a", "--lang", "fr", "b"}, {"a", "b"}},
-        {{"prog", "--LANG", "de", "--lang", "fr"}, {}},
-        {{"prog", "a", "--lang"}, {"a"}},
-        {{"prog", "--Lang", "x", "--lang=fr"}, {"--Lang", "x", "--lang=fr"}},
-    };
-    for (const auto& c : cases)
-        EXPECT_EQ(PathArguments(c.args), c.paths) << testing::PrintToString(c.args);
-
-    // "--verify": the arguments after it are check files, not paths to hash.
-    const struct {
-        std::vector<std::string> args;
-        std::vector<std::string> paths;
-        std::vector<std::string> checkFiles;
-    } verifyCases[] = {
-        {{"prog", "a", "b"}, {"a", "b"}, {}},
-        {{"prog", "--verify", "x.md5", "SHA256SUMS"}, {}, {"x.md5", "SHA256SUMS"}},
-        {{"prog", "a", "--verify", "x.sfv", "--lang", "de", "y.sfv"}, {"a"}, {"x.sfv", "y.sfv"}},
-        {{"prog", "--verify"}, {}, {}},
-    };
-    for (const auto& c : verifyCases) {
-        EXPECT_EQ(PathArguments(c.args), c.paths) << testing::PrintToString(c.args);
-        EXPECT_EQ(CheckFileArguments(c.args), c.checkFiles) << testing::PrintToString(c.args);
-    }
-
-    SetCommandLine({"prog", "file"});
-    EXPECT_EQ(CommandLine(), (std::vector<std::string>{"prog", "file"}));
 }
 
 } // namespace

@@ -167,18 +167,6 @@ TEST(CompareHashResult, AnyTypeTakesTheLowestMatchingType) {
     EXPECT_EQ(r.TypeLabel, "MD4");
 }
 
-TEST(TrimControlAndBlanks, RemovesOnlyTheEnds) {
-    const std::vector<std::pair<std::string, std::string>> cases = {
-        {"", ""},
-        {" \t\r\n", ""},
-        {std::string("\0\x1f ab cd \x7f\r\n", 12), "ab cd \x7f"},
-        {"  AB\tCD  ", "AB\tCD"},
-        {"\xc3\xa9 ", "\xc3\xa9"},
-    };
-    for (const auto& [in, out] : cases)
-        EXPECT_EQ(TrimControlAndBlanks(in), out) << in;
-}
-
 TEST(ComboIndexOfData, FirstMatchOrTheFirstItem) {
     const std::vector<int> hashTypes = {0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10};
     const std::vector<int> formats = {1, 2};

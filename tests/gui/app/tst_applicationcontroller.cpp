@@ -79,7 +79,6 @@ private slots:
         m_dir = std::make_unique<QTemporaryDir>();
         QVERIFY(m_dir->isValid());
         SetProgramPath(m_dir->path().toStdString() + "/");
-        SetCommandLine({"dorvane"});
         Settings().Reset();
         m_app = std::make_unique<TApplicationController>();
     }
@@ -153,9 +152,8 @@ private slots:
         write("sums.md5", md5 + "  good.txt\n" + md5 + "  changed.txt\n" + md5 + "  gone.txt\nnot a line\n");
         write("hashed.txt", "xyz");
 
-        SetCommandLine({"dorvane", (folder + "/hashed.txt").toStdString(), "--verify",
-                        (folder + "/sums.md5").toStdString()});
-        m_app->FormMain().ProcessCommandLine();
+        m_app->FormMain().ProcessCommandLine({"dorvane", (folder + "/hashed.txt").toStdString(), "--verify",
+                                              (folder + "/sums.md5").toStdString()});
         TFormVerify& window = m_app->FormVerify();
         QTRY_VERIFY(window.isVisible());
         QTRY_VERIFY(!m_app->VerifySession().Running());
@@ -196,11 +194,13 @@ private slots:
 
         TVerifySession& session = m_app->VerifySession();
         session.Start({check.fileName().toStdString()});
+        QTRY_COMPARE(m_app->FormVerify().Model()->rowCount(), 50);
         // The worker reads every file while no notice is taken.
-        THashingThread& worker = m_app->Worker();
-        for (int i = 0; i < 500 && (FileQueue().Count() > 0 || worker.Busy()); ++i)
+        THashJob& job = m_app->Job();
+        QThread::msleep(50);
+        for (int i = 0; i < 500 && job.WorkerBusy(); ++i)
             QThread::msleep(10);
-        QCOMPARE(FileQueue().Count(), 0);
+        QVERIFY(!job.WorkerBusy());
         session.Cancel();
         QTRY_VERIFY(!session.Running());
         QTest::qWait(100); // anything still waiting is taken

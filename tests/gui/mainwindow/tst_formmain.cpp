@@ -31,6 +31,7 @@
 #include "core/i18n/languages.h"
 #include "core/i18n/messages.h"
 #include "core/i18n/pofile.h"
+#include "core/i18n/translation.h"
 #include "core/settings/settings.h"
 #include "core/settings/storage.h"
 #include "gui/app/applicationcontroller.h"
@@ -122,12 +123,11 @@ QString TestFormMain::writeFile(const QString& name, const QByteArray& bytes) {
 }
 
 void TestFormMain::waitIdle(qsizetype logCount, int timeoutMs) {
-    THashingThread* worker = &m_app->Worker();
+    TJobClient& client = m_main->JobClient();
     // The panels are repainted a little after the notices are applied: the counts panel
     // showing the log's size tells that the display has caught up with the "Finished" it shows.
-    QTRY_VERIFY_WITH_TIMEOUT(m_app->Log().Count() == logCount && FileQueue().Count() == 0 &&
-                                 !worker->Busy() && status(5) == "Finished" &&
-                                 status(2) == QString::number(logCount),
+    QTRY_VERIFY_WITH_TIMEOUT(m_app->Log().Count() == logCount && !client.State().Active() &&
+                                 status(5) == "Finished" && status(2) == QString::number(logCount),
                              timeoutMs);
 }
 
@@ -144,9 +144,7 @@ void TestFormMain::init() {
     QVERIFY(m_dir->isValid());
     // Settings, translations and help files are looked up beside the "program".
     SetProgramPath(m_dir->path().toStdString() + "/");
-    SetCommandLine({"dorvane"});
     Settings().Reset();
-    FileQueue().Clear();
     m_boxes.clear();
     m_opened.clear();
     DialogHooks() = TDialogHooks{};
@@ -171,7 +169,6 @@ void TestFormMain::init() {
 void TestFormMain::cleanup() {
     m_app.reset();
     m_main = nullptr;
-    FileQueue().Clear();
     DialogHooks() = TDialogHooks{};
     TMessageRegistry::instance().resetAll();
     m_dir.reset();
@@ -343,8 +340,7 @@ void TestFormMain::namesThatAreNotUtf8() {
         file << "abc";
     }
     m_main->ResultPanel().SetSelectedHashTypes({htCRC32});
-    SetCommandLine({"dorvane", name});
-    m_main->ProcessCommandLine();
+    m_main->ProcessCommandLine({"dorvane", name});
     waitIdle(1);
     QCOMPARE(m_app->Log().Items(0)->FileName(), name);
     QCOMPARE(edit("EditCRC32")->text(), QString(kAbcCrc32));
@@ -428,12 +424,12 @@ void TestFormMain::hashTextAndRowButtons() {
     // Select: exactly that type is ticked, for the worker too.
     m_main->findChild<QToolButton*>("SB_SelectSHA256")->click();
     QCOMPARE(m_main->ResultPanel().GetSelectedHashTypes(), THashTypes({htSHA256}));
-    QCOMPARE(m_app->Worker().HashTypes.load(), THashTypes({htSHA256}).mask());
+    QCOMPARE(m_main->JobClient().HashTypes(), THashTypes({htSHA256}));
     action("ActionSelectAll")->trigger();
     QCOMPARE(HashTypeCount(m_main->ResultPanel().GetSelectedHashTypes()), 10);
     action("ActionSelectNone")->trigger();
     QVERIFY(m_main->ResultPanel().GetSelectedHashTypes().empty());
-    QCOMPARE(m_app->Worker().HashTypes.load(), 0u);
+    QVERIFY(m_main->JobClient().HashTypes().empty());
 
     // With no type ticked, hashing text empties every box and still says so.
     m_main->HashText("abc");
@@ -447,12 +443,12 @@ void TestFormMain::skipAndCancel() {
     const QString small1 = writeFile("small1.txt", "abc");
     const QString small2 = writeFile("small2.txt", "abc");
     m_main->ResultPanel().SetSelectedHashTypes({htMD2});
-    THashingThread* worker = &m_app->Worker();
+    TJobClient& client = m_main->JobClient();
 
     // Skip: the big file gets no digest, the next one is hashed.
     m_main->AddPaths({big, small1});
-    QTRY_VERIFY_WITH_TIMEOUT(worker->Busy() && action("ActionSkip")->isEnabled() && m_app->Log().Count() == 1,
-                             20000);
+    QTRY_VERIFY_WITH_TIMEOUT(
+        client.State().Started == 1 && action("ActionSkip")->isEnabled() && m_app->Log().Count() == 1, 20000);
     QVERIFY(!action("ActionClearLog")->isEnabled());
     action("ActionSkip")->trigger();
     waitIdle(2);
@@ -467,11 +463,11 @@ void TestFormMain::skipAndCancel() {
 
     // Cancel: the waiting files are dropped, the interrupted one is reported after going idle.
     m_main->AddPaths({big, small1, small2});
-    QTRY_VERIFY_WITH_TIMEOUT(worker->Busy() && m_app->Log().Count() == 3, 20000);
+    QTRY_VERIFY_WITH_TIMEOUT(m_app->Job().WorkerBusy() && m_app->Log().Count() == 3, 20000);
     action("ActionCancel")->trigger();
     QTRY_COMPARE_WITH_TIMEOUT(status(5), QString("Cancelled"), 20000);
     QCOMPARE(m_app->Log().Count(), 3);
-    QCOMPARE(FileQueue().Count(), 0);
+    QCOMPARE(client.State().Waiting(), 0);
     QVERIFY(status(4).isEmpty());
     QCOMPARE(status(2), QString("3"));
     lines = messageLines();
@@ -490,7 +486,7 @@ void TestFormMain::closingWhileHashing() {
     const QString big = writeFile("big.bin", QByteArray(48 * 1024 * 1024, 'x'));
     m_main->ResultPanel().SetSelectedHashTypes({htMD2});
     m_main->AddPaths({big, big});
-    QTRY_VERIFY_WITH_TIMEOUT(m_app->Worker().Busy() && m_app->Log().Count() == 1, 20000);
+    QTRY_VERIFY_WITH_TIMEOUT(m_app->Job().WorkerBusy() && m_app->Log().Count() == 1, 20000);
 
     // No question, no waiting for the file; the worker is stopped before the log goes away.
     QVERIFY(m_main->close());
@@ -561,16 +557,19 @@ void TestFormMain::messagesAreaAndCounts() {
     QVERIFY(!m_main->MessagesPanel().MessagesAreaVisible());
     QCOMPARE(m_main->findChild<QLabel*>("StatusPanel1")->property("ImageIndex").toInt(), int(siMessagesNone));
 
-    // A missing path: a warning and the path exactly as given; the window grows by 80.
+    // A missing path: a warning, the path exactly as given and the system's reason; the window
+    // grows by 80.
     m_main->AddPaths({m_dir->filePath("missing"), "  "});
-    QTRY_COMPARE(messageLines().size(), 4);
+    QTRY_COMPARE(messageLines().size(), 6);
     QCOMPARE(clientHeight(), compact + 80);
     QVERIFY(m_main->MessagesPanel().MessagesAreaVisible());
     QStringList lines = messageLines();
-    QCOMPARE(lines.size(), 4);
+    QCOMPARE(lines.size(), 6);
     QVERIFY(QRegularExpression(R"(^\[\d\d:\d\d:\d\d\] File not found$)").match(lines[0]).hasMatch());
     QCOMPARE(lines[1], m_dir->filePath("missing"));
-    QCOMPARE(lines[3], QString("  "));
+    QCOMPARE(lines[2], QString("No such file or directory"));
+    QCOMPARE(lines[4], QString("  "));
+    QCOMPARE(lines[5], QString("No such file or directory"));
     QCOMPARE(m_main->MessagesPanel().MessagesState(), 2);
     QCOMPARE(m_main->findChild<QLabel*>("StatusPanel1")->property("ImageIndex").toInt(),
              int(siMessagesWarning));
@@ -606,7 +605,7 @@ void TestFormMain::messagesAreaAndCounts() {
     QTRY_VERIFY(m_main->isMaximized() && m_main->size() != normal);
     const QSize maximized = m_main->size();
     m_main->AddPath(m_dir->filePath("missing"));
-    QTRY_COMPARE(messageLines().size(), 2);
+    QTRY_COMPARE(messageLines().size(), 3);
     QCOMPARE(m_main->size(), maximized);
     m_main->showNormal();
 
@@ -812,8 +811,8 @@ msgstr "Fertig"
     m_main->SetStatusText(QString());
     THashingNotice idle;
     idle.Kind = heIdle;
-    m_main->HandleWorkerEvent(idle);
-    QCOMPARE(status(5), QString("Fertig"));
+    m_main->NoticeSink()->Post(idle);
+    QTRY_COMPARE(status(5), QString("Fertig"));
 }
 
 void TestFormMain::toolkitCatalogue() {
@@ -938,9 +937,10 @@ void TestFormMain::startWithCommandLineFile() {
     // Settings of an earlier run: only CRC32 and SHA1.
     writeFile("Settings.ini", "[General]\nHashTypes=CRC32,SHA1\n");
 
-    InitApplication({"dorvane", "--lang", "DEFAULT", path.toStdString()});
+    const std::vector<std::string> args = {"dorvane", "--lang", "DEFAULT", path.toStdString()};
+    InitApplication(args);
     QCOMPARE(QString::fromStdString(GetSettingsFileName()), m_dir->filePath("Settings.ini"));
-    m_app = std::make_unique<TApplicationController>();
+    m_app = std::make_unique<TApplicationController>(args);
     m_main = &m_app->FormMain();
     m_main->show();
     waitIdle(1);

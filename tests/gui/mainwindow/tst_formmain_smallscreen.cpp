@@ -22,7 +22,6 @@ private slots:
     void windowFitsIntoTheScreensFreeArea() {
         QTemporaryDir dir;
         SetProgramPath(dir.path().toStdString() + "/");
-        SetCommandLine({"dorvane"});
         Settings().Reset();
         auto app = std::make_unique<TApplicationController>();
         TFormMain* main = &app->FormMain();

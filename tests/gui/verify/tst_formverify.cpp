@@ -22,7 +22,7 @@
 #include <string>
 #include <vector>
 
-#include "core/check/checkfile.h"
+#include "core/check/checkplan.h"
 #include "core/settings/settings.h"
 #include "gui/common/dialoghooks.h"
 #include "gui/verify/formverify.h"
@@ -131,7 +131,10 @@ private slots:
         checkItem(0);
         QTRY_VERIFY(!changed.isEmpty());
         QCOMPARE(statuses(), QStringList({"OK", "Waiting", "Waiting", "OK", "Waiting", "Waiting"}));
-        QCOMPARE(progress->value(), progress->maximum() * 2 / 6);
+        // The bar shows how far the check has come, as its runner measures it (by bytes).
+        m_form->SetProgress(0.25);
+        m_form->FlushRows();
+        QCOMPARE(progress->value(), progress->maximum() / 4);
         QCOMPARE(child<QLabel>("Label_CurrentFile")->toolTip(),
                  QString::fromStdString(m_check->Dir.file("good.txt")));
 

@@ -1,0 +1,258 @@
+#include "core/check/checkplan.h"
+
+#include <sys/stat.h>
+
+#include <algorithm>
+#include <filesystem>
+#include <stdexcept>
+#include <system_error>
+#include <unordered_set>
+
+#include "core/base/functions.h"
+
+namespace dorvane {
+
+const TMessageText sDigestNotComputed{"ucheckfile", "sdigestnotcomputed", "The %s digest was not computed"};
+
+namespace {
+
+std::string normalPath(std::string_view path) {
+    return std::filesystem::path(path).lexically_normal().string();
+}
+
+} // namespace
+
+std::string CheckStatusText(TCheckStatus status) {
+    switch (status) {
+    case csOK:
+        return "OK";
+    case csFailed:
+        return "FAILED";
+    case csMissing:
+    case csError:
+        return "FAILED open or read";
+    case csSkipped:
+        return "SKIPPED";
+    case csNotChecked:
+        return "NOT CHECKED";
+    case csWaiting:
+        break;
+    }
+    return {};
+}
+
+// The items by path, holding only their indexes: a second copy of every path
+// would cost as much as the items themselves.
+class TCheckPlan::TItemIndex {
+public:
+    explicit TItemIndex(const std::vector<TCheckItem>& items) : m_set(0, THash{&items}, TEqual{&items}) {}
+
+    size_t find(std::string_view path) const {
+        const auto found = m_set.find(path);
+        return found == m_set.end() ? npos : *found;
+    }
+    void insert(size_t item) { m_set.insert(item); }
+    void reserve(size_t count) { m_set.reserve(count); }
+
+private:
+    struct THash {
+        using is_transparent = void;
+        const std::vector<TCheckItem>* Items;
+        size_t operator()(std::string_view path) const { return std::hash<std::string_view>()(path); }
+        size_t operator()(size_t item) const { return (*this)((*Items)[item].Path); }
+    };
+    struct TEqual {
+        using is_transparent = void;
+        const std::vector<TCheckItem>* Items;
+        std::string_view path(std::string_view p) const { return p; }
+        std::string_view path(size_t item) const { return (*Items)[item].Path; }
+        template <class A, class B> bool operator()(const A& a, const B& b) const {
+            return path(a) == path(b);
+        }
+    };
+    std::unordered_set<size_t, THash, TEqual> m_set;
+};
+
+TCheckPlan::TCheckPlan() : m_itemOfPath(std::make_unique<TItemIndex>(m_items)) {}
+
+TCheckPlan::~TCheckPlan() = default;
+
+void TCheckPlan::Add(TCheckFile file) {
+    if (m_started)
+        throw std::logic_error("TCheckPlan::Add after the first result");
+    m_checkFiles.push_back(std::move(file.FileName));
+    m_checkFileBegins.push_back(m_entries.size());
+    m_counts.BadLines += static_cast<int>(file.BadLines.size());
+    // The lists of the first check file (usually the only one, and the one of
+    // many lines) are made to measure, not to the next power of two; later
+    // files grow them as usual, so that many small check files cost no more
+    // than one large one.
+    const bool first = m_entries.empty();
+    if (first) {
+        m_entries.reserve(file.Entries.size());
+        m_status.reserve(file.Entries.size());
+        m_items.reserve(file.Entries.size());
+        m_itemOfPath->reserve(file.Entries.size());
+    }
+    for (TCheckEntry& entry : file.Entries) {
+        const size_t index = m_entries.size();
+        std::string path = normalPath(entry.Path);
+        size_t item = m_itemOfPath->find(path);
+        if (item == npos) {
+            item = m_items.size();
+            m_items.push_back(TCheckItem{std::move(path), {}, {}});
+            m_itemOfPath->insert(item);
+        }
+        m_items[item].Types.include(entry.HashType);
+        m_items[item].Entries.push_back(index);
+        m_entries.push_back(std::move(entry));
+        m_status.push_back(csWaiting);
+        ++m_counts.Waiting;
+    }
+    if (first)
+        m_items.shrink_to_fit(); // fewer items than lines when files have several
+}
+
+size_t TCheckPlan::CheckFileOf(size_t entry) const {
+    // The entries of each check file follow those of the one before.
+    const auto after = std::upper_bound(m_checkFileBegins.begin(), m_checkFileBegins.end(), entry);
+    return static_cast<size_t>(after - m_checkFileBegins.begin()) - 1;
+}
+
+size_t TCheckPlan::FindItem(std::string_view path) const {
+    return m_itemOfPath->find(normalPath(path));
+}
+
+TCheckOutcome TCheckPlan::Outcome(size_t entry) const {
+    TCheckOutcome outcome;
+    outcome.Status = Status(entry);
+    const auto detail = m_details.find(entry);
+    if (detail != m_details.end())
+        (outcome.Status == csError ? outcome.Reason : outcome.Computed) = detail->second;
+    return outcome;
+}
+
+int& TCheckPlan::counter(TCheckStatus status) {
+    switch (status) {
+    case csOK:
+        return m_counts.OK;
+    case csFailed:
+        return m_counts.Failed;
+    case csMissing:
+        return m_counts.Missing;
+    case csError:
+        return m_counts.Error;
+    case csSkipped:
+        return m_counts.Skipped;
+    case csNotChecked:
+        return m_counts.NotChecked;
+    case csWaiting:
+        break;
+    }
+    return m_counts.Waiting;
+}
+
+void TCheckPlan::setOutcome(size_t entry, TCheckStatus status, std::string detail) {
+    m_started = true;
+    --counter(Status(entry));
+    ++counter(status);
+    m_status[entry] = static_cast<uint8_t>(status);
+    if (detail.empty())
+        m_details.erase(entry);
+    else
+        m_details.insert_or_assign(entry, std::move(detail));
+}
+
+void TCheckPlan::SetHashes(size_t item, const THashList& hashes) {
+    for (size_t index : m_items.at(item).Entries) {
+        const TCheckEntry& entry = m_entries[index];
+        if (!hashes.HasValue(entry.HashType)) {
+            setOutcome(index, csError,
+                       FormatMessage(sDigestNotComputed.text(), {HashTypeToName(entry.HashType)}));
+            continue;
+        }
+        std::string computed = hashes.GetValue(entry.HashType);
+        const TCheckStatus status = SameHashText(computed, entry.Digest) ? csOK : csFailed;
+        if (status == csOK && !m_keepMatched)
+            computed.clear();
+        setOutcome(index, status, std::move(computed));
+    }
+}
+
+void TCheckPlan::SetMissing(size_t item) {
+    for (size_t index : m_items.at(item).Entries)
+        setOutcome(index, csMissing, {});
+}
+
+void TCheckPlan::SetError(size_t item, const std::string& reason) {
+    for (size_t index : m_items.at(item).Entries)
+        setOutcome(index, csError, reason);
+}
+
+void TCheckPlan::SetSkipped(size_t item) {
+    for (size_t index : m_items.at(item).Entries)
+        setOutcome(index, csSkipped, {});
+}
+
+void TCheckPlan::SetRestNotChecked() {
+    if (m_counts.Waiting == 0)
+        return;
+    for (size_t entry = 0; entry < m_entries.size(); ++entry)
+        if (Status(entry) == csWaiting)
+            setOutcome(entry, csNotChecked, {});
+}
+
+void TCheckPlan::MeasureItems(const std::atomic<bool>* cancel) {
+    m_totalBytes = 0;
+    for (TCheckItem& item : m_items) {
+        if (cancel && cancel->load())
+            return;
+        struct stat st {};
+        item.Size = ::stat(item.Path.c_str(), &st) == 0 && S_ISREG(st.st_mode) ? st.st_size : 0;
+        m_totalBytes += item.Size;
+    }
+}
+
+std::string TCheckPlan::ResultLine(size_t entry) const {
+    const auto status = static_cast<TCheckStatus>(m_status.at(entry));
+    if (status == csWaiting)
+        return {};
+    std::string name;
+    const bool escaped = EscapeCheckName(m_entries[entry].Name, name);
+    return (escaped ? "\\" : "") + name + ": " + CheckStatusText(status);
+}
+
+TCheckPlanRead ReadCheckPlan(const std::vector<std::string>& checkFiles, const TCheckReadOptions& options,
+                             bool measure) {
+    TCheckPlanRead read;
+    read.Plan = std::make_unique<TCheckPlan>();
+    for (const std::string& name : checkFiles) {
+        TCheckFileRead file;
+        file.Name = name;
+        file.Begin = file.End = read.Plan->Entries().size();
+        try {
+            TCheckFile lines = ReadCheckFile(name, options);
+            file.BadLines = lines.BadLines;
+            if (lines.CutShort)
+                file.Warning = FormatMessage(sCheckFileCut.text(),
+                                             {CheckFileDisplayName(name), FormatSize(options.MaxBytes)});
+            read.Plan->Add(std::move(lines));
+            file.End = read.Plan->Entries().size();
+        } catch (const ECheckFileCancelled&) {
+            read.Cancelled = true;
+            return read;
+        } catch (const ECheckFileError& e) {
+            file.Error = e.what();
+        } catch (const std::system_error& e) {
+            file.Error = CheckFileDisplayName(name) + ": " + e.code().message();
+        }
+        read.Files.push_back(std::move(file));
+    }
+    if (measure) {
+        read.Plan->MeasureItems(options.Cancel);
+        read.Cancelled = options.Cancel && options.Cancel->load();
+    }
+    return read;
+}
+
+} // namespace dorvane
