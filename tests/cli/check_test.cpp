@@ -233,4 +233,20 @@ TEST_F(CheckTest, OptionsThatDoNotGoTogetherAreUsageErrors) {
     EXPECT_FALSE(std::filesystem::exists(scratch.file("out")));
 }
 
+// Short options go together as on any command line: -cw is -c -w, and -a takes its
+// value attached or apart.
+TEST_F(CheckTest, BundledShortOptions) {
+    const std::string sums = dir.write("SUMS", kMD5abc + "  a\nnot a line\n");
+    dir.write("a", "abc");
+    const CliResult bundled = Run({"-cw", sums});
+    const CliResult apart = Run({"-c", "-w", sums});
+    EXPECT_EQ(bundled.status, 0);
+    EXPECT_EQ(bundled.out, "a: OK\n");
+    EXPECT_EQ(bundled.err, apart.err);
+    EXPECT_NE(bundled.err.find(": 2: improperly formatted checksum line"), std::string::npos) << bundled.err;
+    const CliResult attached = Run({"-aMD5", "--sum", dir.file("a")});
+    EXPECT_EQ(attached.status, 0);
+    EXPECT_NE(attached.out.find(kMD5abc), std::string::npos) << attached.out;
+}
+
 } // namespace

@@ -347,4 +347,23 @@ TLanguages& Languages() {
     return languages;
 }
 
+std::string LanguageRestartMessage(const TLanguages& languages, const std::string& langCode) {
+    std::string message =
+        "You have selected a different language.\r\n\r\nPlease restart the application.\r\n";
+    TLanguageInfo info;
+    if (languages.FindLanguage(langCode, info)) {
+        message += "\r\nLanguage: " + TLanguages::GetDisplayName(info);
+        if (!info.Translators.empty())
+            message += "\r\nTranslators: " + info.Translators;
+    }
+    size_t first = 0;
+    size_t last = message.size();
+    auto blank = [](char c) { return c == ' ' || c == '\r' || c == '\n'; };
+    while (first < last && blank(message[first]))
+        ++first;
+    while (last > first && blank(message[last - 1]))
+        --last;
+    return message.substr(first, last - first);
+}
+
 } // namespace dorvane

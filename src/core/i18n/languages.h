@@ -58,4 +58,8 @@ public:
 /// The program's single language catalogue.
 TLanguages& Languages();
 
+/// The note shown when another language is chosen in the Language menu (leading and trailing
+/// blanks and line breaks removed).
+std::string LanguageRestartMessage(const TLanguages& languages, const std::string& langCode);
+
 } // namespace dorvane

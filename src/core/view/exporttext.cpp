@@ -92,4 +92,10 @@ void LogTable(const THashFileList& log, bool upper, std::vector<std::string>& he
         rows.push_back(LogTableRow(*log.Items(i), i, used, upper));
 }
 
+std::string LogViewerSizeText(const TFileInfo& info) {
+    if (!info.Valid)
+        return {};
+    return InsertThousandSeparators(',', info.Size);
+}
+
 } // namespace dorvane

@@ -39,6 +39,9 @@ void FillFileExport(TFileExport& e, const TFileInfo& info);
 std::string TabSeparatedText(const std::vector<std::string>* header,
                              const std::vector<std::vector<std::string>>& rows, int* cellsAltered = nullptr);
 
+/// The log viewer's size cell: the byte count grouped with ",", empty when the information is not valid.
+std::string LogViewerSizeText(const TFileInfo& info);
+
 /// One row of the log viewer's table: the number (row + 1) and the record's name; once the record is
 /// finished, its size grouped with "," (empty when its information is not valid) and, for each type of
 /// columns in type order, its digest in the requested case (empty when it has none). Before it is

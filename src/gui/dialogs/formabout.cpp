@@ -5,8 +5,8 @@
 #include <QMouseEvent>
 #include <QPalette>
 
+#include "core/base/appinfo.h"
 #include "core/base/functions.h"
-#include "core/view/windowlogic.h"
 #include "gui/common/dialoghooks.h"
 #include "gui/common/icons.h"
 #include "gui/common/translator.h"

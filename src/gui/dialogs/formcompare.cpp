@@ -8,7 +8,7 @@
 #include "core/base/textutil.h"
 #include "core/i18n/messages.h"
 #include "core/settings/settings.h"
-#include "core/view/windowlogic.h"
+#include "core/view/comparison.h"
 #include "gui/common/icons.h"
 #include "gui/common/translator.h"
 #include "gui/common/windowtools.h"

@@ -4,7 +4,7 @@
 
 #include "core/i18n/messages.h"
 #include "core/settings/settings.h"
-#include "core/view/windowlogic.h"
+#include "core/view/comparison.h"
 #include "gui/common/icons.h"
 #include "gui/common/translator.h"
 #include "gui/common/windowtools.h"

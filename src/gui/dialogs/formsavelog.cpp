@@ -8,7 +8,7 @@
 #include "core/engine/digests.h"
 #include "core/i18n/messages.h"
 #include "core/settings/settings.h"
-#include "core/view/windowlogic.h"
+#include "core/view/listchoice.h"
 #include "gui/common/dialoghooks.h"
 #include "gui/common/translator.h"
 #include "ui_formsavelog.h"

@@ -12,13 +12,15 @@
 #include <QToolButton>
 #include <malloc.h>
 
+#include "core/base/appinfo.h"
 #include "core/base/commandline.h"
 #include "core/check/verificationfile.h"
 #include "core/i18n/languages.h"
 #include "core/i18n/messages.h"
 #include "core/settings/settings.h"
 #include "core/settings/storage.h"
-#include "core/view/mainwindowlogic.h"
+#include "core/view/comparemodes.h"
+#include "core/view/typedpath.h"
 #include "gui/common/dialoghooks.h"
 #include "gui/common/icons.h"
 #include "gui/common/localpaths.h"

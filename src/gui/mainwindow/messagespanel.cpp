@@ -12,7 +12,7 @@
 #include <vector>
 
 #include "core/base/functions.h"
-#include "core/view/mainwindowlogic.h"
+#include "core/view/statustext.h"
 
 using namespace dorvane;
 

@@ -10,7 +10,7 @@
 #include <algorithm>
 
 #include "core/base/functions.h"
-#include "core/view/mainwindowlogic.h"
+#include "core/view/statustext.h"
 #include "gui/common/icons.h"
 
 using namespace dorvane;

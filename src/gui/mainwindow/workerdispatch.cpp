@@ -10,7 +10,7 @@
 #include <utility>
 
 #include "core/i18n/messages.h"
-#include "core/view/mainwindowlogic.h"
+#include "core/view/statustext.h"
 #include "gui/common/translator.h"
 #include "gui/mainwindow/messagespanel.h"
 #include "gui/mainwindow/resultpanel.h"

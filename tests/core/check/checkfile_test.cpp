@@ -2,6 +2,10 @@
 
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+
+#include <atomic>
+
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
@@ -428,6 +432,67 @@ TEST(CheckFileReader, CheckFileThatCannotBeRead) {
         EXPECT_EQ(e.code().value(), EISDIR);
     }
     EXPECT_THROW(ReadCheckFile(dir.file("a") + std::string(1, '\0') + "b"), std::system_error);
+}
+
+// Whatever is given as a check file, its reading ends: a device that never
+// ends is cut at the bound (the lines before the cut still count), a pipe or a
+// device is refused at once where only regular files may be read (the window:
+// opening a pipe never waits for a writer), a file too large is refused rather
+// than cut there, and a reading asked to stop stops.
+TEST(CheckFileReader, ReadingIsBoundedAndCancellable) {
+    TempDir dir;
+    TCheckReadOptions bounded;
+    bounded.MaxBytes = 256 << 10;
+    const TCheckFile zeros = [&] {
+        try {
+            return ReadCheckFile("/dev/zero", bounded);
+        } catch (const ECheckFileError& e) {
+            // A quarter of a megabyte of zeros is no line at all: the reading ended, with the usual error.
+            EXPECT_NE(std::string(e.what()).find("/dev/zero"), std::string::npos) << e.what();
+            return TCheckFile{};
+        }
+    }();
+    EXPECT_TRUE(zeros.Entries.empty());
+
+    std::string lines;
+    for (int i = 0; i < 20000; ++i)
+        lines += kMd5Abc + "  f" + std::to_string(i) + "\n";
+    const std::string big = dir.write("big.md5", lines);
+    const TCheckFile cut = ReadCheckFile(big, bounded);
+    EXPECT_TRUE(cut.CutShort);
+    EXPECT_GT(cut.Entries.size(), 1000u);
+    EXPECT_LT(cut.Entries.size(), 20000u);
+    EXPECT_FALSE(ReadCheckFile(big).CutShort);
+    TCheckReadOptions exactly;
+    exactly.MaxBytes = static_cast<int64_t>(lines.size());
+    EXPECT_FALSE(ReadCheckFile(big, exactly).CutShort); // the whole file, nothing left
+
+    TCheckReadOptions windowOptions = bounded;
+    windowOptions.RegularFilesOnly = true;
+    windowOptions.RefuseLarger = true;
+    const std::string fifo = dir.file("pipe");
+    ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+    for (const std::string& name : {std::string("/dev/zero"), fifo}) {
+        try {
+            ReadCheckFile(name, windowOptions);
+            ADD_FAILURE() << name << " was read";
+        } catch (const ECheckFileError& e) {
+            EXPECT_EQ(std::string(e.what()), name + ": not a regular file");
+        }
+    }
+    try {
+        ReadCheckFile(big, windowOptions);
+        ADD_FAILURE() << "a file over the bound was read";
+    } catch (const ECheckFileError& e) {
+        EXPECT_EQ(std::string(e.what()), big + ": larger than 256.00 KB; not read");
+    }
+
+    std::atomic<bool> stop{true};
+    TCheckReadOptions stopped;
+    stopped.Cancel = &stop;
+    EXPECT_THROW(ReadCheckFile(big, stopped), ECheckFileCancelled);
+    const TCheckPlanRead read = ReadCheckPlan({big}, stopped, true);
+    EXPECT_TRUE(read.Cancelled);
 }
 
 // "-" reads standard input, names then relative to the current folder.

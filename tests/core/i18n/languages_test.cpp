@@ -431,4 +431,23 @@ TEST(ShippedCatalogue, GermanIsComplete) {
             << item.IdentifierLow;
 }
 
+TEST(LanguageRestartMessage, NamesTheLanguageAndItsTranslators) {
+    test::TempDir dir;
+    dir.write(
+        "Languages/app.de.po",
+        "msgid \"\"\nmsgstr \"\"\n\"X-Language-Name: German\\n\"\n\"X-Language-Name-Native: Deutsch\\n\"\n"
+        "\"X-Translators: A. Writer\\n\"\n");
+    dir.write("Languages/app.fr.po", "msgid \"\"\nmsgstr \"\"\n\"X-Language-Name: French\\n\"\n");
+    TLanguages languages;
+    languages.Scan(dir.file("Languages"), dir.file("Languages/Flags"));
+
+    const std::string head = "You have selected a different language.\r\n\r\nPlease restart the application.";
+    EXPECT_EQ(LanguageRestartMessage(languages, "DEFAULT"), head);
+    EXPECT_EQ(LanguageRestartMessage(languages, "AUTOMATIC"), head);
+    EXPECT_EQ(LanguageRestartMessage(languages, "xx"), head);
+    EXPECT_EQ(LanguageRestartMessage(languages, "de"),
+              head + "\r\n\r\nLanguage: German - Deutsch\r\nTranslators: A. Writer");
+    EXPECT_EQ(LanguageRestartMessage(languages, "FR"), head + "\r\n\r\nLanguage: French");
+}
+
 } // namespace

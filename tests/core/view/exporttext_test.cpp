@@ -121,4 +121,24 @@ TEST(ExportTextTest, LogTableHasAColumnPerTypeInUseInTypeOrder) {
     }
 }
 
+TEST(LogViewerSizeText, GroupedBytesOnlyWhenValid) {
+    struct Case {
+        int64_t size;
+        bool valid;
+        const char* text;
+    };
+    const Case cases[] = {{0, true, "0"},
+                          {999, true, "999"},
+                          {1000, true, "1,000"},
+                          {1234567, true, "1,234,567"},
+                          {123456789012, true, "123,456,789,012"},
+                          {1234, false, ""}};
+    for (const Case& c : cases) {
+        TFileInfo info;
+        info.Size = c.size;
+        info.Valid = c.valid;
+        EXPECT_EQ(LogViewerSizeText(info), c.text) << c.size;
+    }
+}
+
 } // namespace

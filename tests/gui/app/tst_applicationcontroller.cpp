@@ -4,9 +4,13 @@
 // and pop-up hints are kept off for every window.
 
 #include <QAction>
+#include <QComboBox>
 #include <QHelpEvent>
+#include <QLabel>
 #include <QLineEdit>
 #include <QPlainTextEdit>
+#include <QProgressBar>
+#include <QPushButton>
 #include <QTemporaryDir>
 #include <QThread>
 #include <QToolButton>
@@ -14,6 +18,8 @@
 #include <QtTest>
 #include <memory>
 #include <string>
+
+#include <sys/stat.h>
 
 #include "core/engine/hashingthread.h"
 #include "core/engine/hashrecords.h"
@@ -208,6 +214,123 @@ private slots:
         m_app->FormVerify().FlushRows();
         QCOMPARE(m_app->FormVerify().Model()->index(49, TVerifyModel::StatusColumn).data().toString(),
                  QString("OK"));
+    }
+
+    // The main window's Cancel while a check reads a 16 GiB file touches nothing of
+    // the check: its Skip and Cancel still answer, its summary counts every line,
+    // and the copy says what became of each file.
+    void mainWindowCancelLeavesTheCheckAlone() {
+        const QString folder = m_dir->filePath("slow");
+        QVERIFY(QDir().mkpath(folder));
+        QFile big(folder + "/big16.zero");
+        QVERIFY(big.open(QIODevice::WriteOnly) && big.resize(qint64{16} << 30));
+        big.close();
+        QByteArray sums = "00000000000000000000000000000000  big16.zero\n";
+        for (int i = 0; i < 1000; ++i) {
+            QFile file(folder + QString("/f%1").arg(i));
+            QVERIFY(file.open(QIODevice::WriteOnly));
+            file.write("abc");
+            sums += "900150983cd24fb0d6963f7d28e17f72  f" + QByteArray::number(i) + "\n";
+        }
+        QFile check(folder + "/SLOW.md5");
+        QVERIFY(check.open(QIODevice::WriteOnly));
+        check.write(sums);
+        check.close();
+
+        TVerifySession& session = m_app->VerifySession();
+        TFormVerify& window = m_app->FormVerify();
+        session.Start({check.fileName().toStdString()});
+        auto* progress = window.findChild<QProgressBar*>("ProgressBar");
+        auto* skip = window.findChild<QPushButton*>("BB_Skip");
+        // The big file is being read: the bar has moved, by bytes, with no line settled.
+        QTRY_VERIFY_WITH_TIMEOUT(progress->value() > 0, 20000);
+        // The main window cancels its own (no) work and hashes a file meanwhile.
+        TFormMain& main = m_app->FormMain();
+        main.AddPaths({m_dir->filePath("slow/f0")});
+        main.findChild<QAction*>("ActionCancel")->trigger();
+        // Its waiting file was taken back before the worker came to it; the check's file reads on.
+        QTRY_VERIFY(!main.JobClient().State().Active());
+        QCOMPARE(m_app->Log().Count(), 0);
+        const int moved = progress->value();
+        QTRY_VERIFY_WITH_TIMEOUT(progress->value() > moved, 20000);
+        QVERIFY(session.Running());
+        QVERIFY(skip->isEnabled());
+        skip->click();
+        // The check goes on with the other 1,000 files and ends on its own.
+        QTRY_VERIFY_WITH_TIMEOUT(!session.Running(), 30000);
+        window.FlushRows();
+        QCOMPARE(window.Model()->index(0, TVerifyModel::StatusColumn).data().toString(), QString("Skipped"));
+        QCOMPARE(window.Model()->index(1000, TVerifyModel::StatusColumn).data().toString(), QString("OK"));
+        auto* summary = window.findChild<QLabel*>("Label_Summary");
+        QCOMPARE(summary->text(), QString("OK: 1,000   Failed: 0   Missing: 0   Errors: 0   "
+                                          "Improperly formatted lines: 0   Skipped: 1   Not checked: 0"));
+        QVERIFY(window.ExportText().startsWith("big16.zero: SKIPPED\nf0: OK\n"));
+
+        // Again, cancelled in the check itself: every line is counted somewhere.
+        session.Start({check.fileName().toStdString()});
+        QTRY_VERIFY_WITH_TIMEOUT(progress->value() > 0 && session.Running(), 20000);
+        window.findChild<QPushButton*>("BB_Cancel")->click();
+        QTRY_VERIFY_WITH_TIMEOUT(!session.Running(), 5000);
+        window.FlushRows();
+        QCOMPARE(summary->text(), QString("OK: 0   Failed: 0   Missing: 0   Errors: 0   "
+                                          "Improperly formatted lines: 0   Skipped: 1   Not checked: 1,000"));
+        QVERIFY(window.ExportText().startsWith("big16.zero: SKIPPED\nf0: NOT CHECKED\n"));
+        // The first check is still there to see.
+        QCOMPARE(session.CheckCount(), size_t{2});
+        session.Show(0);
+        window.FlushRows();
+        QCOMPARE(window.Model()->index(1, TVerifyModel::StatusColumn).data().toString(), QString("OK"));
+    }
+
+    // A check asked for while another runs waits in line, visibly, and begins when
+    // the one before ends; a check file that never ends is refused at once.
+    void checksWaitInTurnAndEndlessCheckFilesAreRefused() {
+        const QString folder = m_dir->filePath("turns");
+        QVERIFY(QDir().mkpath(folder));
+        QFile big(folder + "/big.zero");
+        QVERIFY(big.open(QIODevice::WriteOnly) && big.resize(qint64{16} << 30));
+        big.close();
+        auto write = [&](const QString& name, const QByteArray& bytes) {
+            QFile file(folder + "/" + name);
+            QVERIFY(file.open(QIODevice::WriteOnly));
+            file.write(bytes);
+        };
+        write("first.crc", "big.zero 00000000\n");
+        write("a.txt", "abc");
+        write("second.md5", "900150983cd24fb0d6963f7d28e17f72  a.txt\n");
+
+        TVerifySession& session = m_app->VerifySession();
+        TFormVerify& window = m_app->FormVerify();
+        session.Start({(folder + "/first.crc").toStdString()});
+        QTRY_VERIFY_WITH_TIMEOUT(window.findChild<QProgressBar*>("ProgressBar")->value() > 0, 20000);
+        session.Start({(folder + "/second.md5").toStdString()});
+        auto* checks = window.findChild<QComboBox*>("CB_Checks");
+        auto* waiting = window.findChild<QLabel*>("Label_Waiting");
+        QCOMPARE(checks->count(), 2);
+        QCOMPARE(checks->itemText(1), QString("2. second.md5: Waiting, number 1 in line"));
+        QCOMPARE(waiting->text(), QString("Waiting: second.md5 (1)"));
+        QVERIFY(!waiting->isHidden());
+        // The running check's rows stay while the other waits.
+        QCOMPARE(window.Model()->rowCount(), 1);
+        QCOMPARE(window.Model()->index(0, TVerifyModel::NameColumn).data().toString(), QString("big.zero"));
+
+        window.findChild<QPushButton*>("BB_Skip")->click();
+        QTRY_VERIFY_WITH_TIMEOUT(!session.Running(), 20000);
+        QCOMPARE(checks->itemText(0), QString("1. first.crc: Finished"));
+        QCOMPARE(checks->itemText(1), QString("2. second.md5: Finished"));
+        QCOMPARE(checks->currentIndex(), 1);
+        QVERIFY(waiting->isHidden());
+        window.FlushRows();
+        QCOMPARE(window.ExportText(), QString("a.txt: OK\n"));
+
+        // /dev/zero and a pipe never end: refused with a message naming them, nothing hangs.
+        const QString fifo = folder + "/pipe";
+        QCOMPARE(::mkfifo(fifo.toLocal8Bit().constData(), 0600), 0);
+        session.Start({"/dev/zero", fifo.toStdString()});
+        QTRY_VERIFY_WITH_TIMEOUT(!session.Running(), 5000);
+        auto* messages = window.findChild<QPlainTextEdit*>("Memo_Messages");
+        QCOMPARE(messages->toPlainText(),
+                 QString("/dev/zero: not a regular file\n%1: not a regular file").arg(fifo));
     }
 
     void popUpHintsAreOff() {

@@ -1,4 +1,4 @@
-#include "core/view/windowlogic.h"
+#include "core/view/comparison.h"
 
 #include <gtest/gtest.h>
 
@@ -165,47 +165,6 @@ TEST(CompareHashResult, AnyTypeTakesTheLowestMatchingType) {
     EXPECT_TRUE(r.Match);
     EXPECT_EQ(r.Shown, "abcd");
     EXPECT_EQ(r.TypeLabel, "MD4");
-}
-
-TEST(ComboIndexOfData, FirstMatchOrTheFirstItem) {
-    const std::vector<int> hashTypes = {0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10};
-    const std::vector<int> formats = {1, 2};
-    struct Case {
-        const std::vector<int>* data;
-        int value;
-        int index;
-    };
-    const Case cases[] = {{&hashTypes, 0, 0},  {&hashTypes, 5, 5}, {&hashTypes, 10, 10}, {&hashTypes, 11, 0},
-                          {&hashTypes, -1, 0}, {&formats, 2, 1},   {&formats, 0, 0},     {&formats, 3, 0}};
-    for (const Case& c : cases)
-        EXPECT_EQ(ComboIndexOfData(*c.data, c.value), c.index) << c.value;
-    EXPECT_EQ(ComboIndexOfData({}, 1), 0);
-}
-
-TEST(AboutTexts, ProductLineAndLinks) {
-    EXPECT_EQ(AboutCopyLine(), "Dorvane 3.4 (2018-10-23)");
-    EXPECT_EQ(SupportMailUrl("help@example.org"), "mailto:help@example.org?subject=Dorvane");
-    EXPECT_EQ(WebSiteUrl("www.example.org"), "https://www.example.org/");
-}
-
-TEST(LogViewerSizeText, GroupedBytesOnlyWhenValid) {
-    struct Case {
-        int64_t size;
-        bool valid;
-        const char* text;
-    };
-    const Case cases[] = {{0, true, "0"},
-                          {999, true, "999"},
-                          {1000, true, "1,000"},
-                          {1234567, true, "1,234,567"},
-                          {123456789012, true, "123,456,789,012"},
-                          {1234, false, ""}};
-    for (const Case& c : cases) {
-        TFileInfo info;
-        info.Size = c.size;
-        info.Valid = c.valid;
-        EXPECT_EQ(LogViewerSizeText(info), c.text) << c.size;
-    }
 }
 
 } // namespace

@@ -1,6 +1,6 @@
 #pragma once
-// What the secondary windows show, decided without any widget: the compare
-// files report, the compare hash result, combo selections, the About line.
+// Comparing digests as the compare windows show it: the report of two files,
+// and a typed digest against the shown ones.
 
 #include <string>
 #include <string_view>
@@ -44,18 +44,5 @@ struct TCompareHashResult {
 /// with every value of available, taking the lowest matching type.
 TCompareHashResult CompareHashResult(std::string_view typed, int expectedType, std::string_view expectedHash,
                                      const THashList& available, bool anyType);
-
-/// List index of the first item whose data equals value; 0 when none does.
-int ComboIndexOfData(const std::vector<int>& itemData, int value);
-
-/// "Dorvane 3.4 (2018-10-23)": the line the About box copies.
-std::string AboutCopyLine();
-/// "mailto:ADDRESS?subject=Dorvane".
-std::string SupportMailUrl(std::string_view address);
-/// "https://HOST/".
-std::string WebSiteUrl(std::string_view host);
-
-/// The log viewer's size cell: the byte count grouped with ",", empty when the information is not valid.
-std::string LogViewerSizeText(const TFileInfo& info);
 
 } // namespace dorvane

@@ -1,4 +1,4 @@
-#include "core/view/windowlogic.h"
+#include "core/view/comparison.h"
 
 #include "core/base/functions.h"
 
@@ -53,32 +53,6 @@ TCompareHashResult CompareHashResult(std::string_view typed, int expectedType, s
         }
     }
     return result;
-}
-
-int ComboIndexOfData(const std::vector<int>& itemData, int value) {
-    for (size_t i = 0; i < itemData.size(); ++i)
-        if (itemData[i] == value)
-            return static_cast<int>(i);
-    return 0;
-}
-
-std::string AboutCopyLine() {
-    // The product name is fixed here, whatever the title label says.
-    return "Dorvane " + GetAppVersionString() + " (" + GetAppReleaseDate() + ")";
-}
-
-std::string SupportMailUrl(std::string_view address) {
-    return "mailto:" + std::string(address) + "?subject=Dorvane";
-}
-
-std::string WebSiteUrl(std::string_view host) {
-    return "https://" + std::string(host) + "/";
-}
-
-std::string LogViewerSizeText(const TFileInfo& info) {
-    if (!info.Valid)
-        return {};
-    return InsertThousandSeparators(',', info.Size);
 }
 
 } // namespace dorvane

@@ -1,4 +1,4 @@
-#include "core/view/mainwindowlogic.h"
+#include "core/view/statustext.h"
 
 #include <cmath>
 #include <cstdio>
@@ -59,56 +59,6 @@ int MessagesAreaClientHeight(bool show, bool force, bool visible, bool normalSta
     if (show && !visible)
         return compactHeight + 80;
     return compactHeight;
-}
-
-bool CompareStep(TCompareModes& modes, bool hasPrevious) {
-    bool compare = false;
-    if (modes.ToNext && hasPrevious) {
-        modes.ToNext = false;
-        compare = true;
-    }
-    if (modes.NextTwo) {
-        modes.NextTwo = false;
-        modes.ToNext = true;
-    }
-    return compare;
-}
-
-void CheckCompareKeys(TCompareModes& modes, bool shiftDown, bool ctrlDown) {
-    if (shiftDown)
-        modes.ToNext = true;
-    if (ctrlDown)
-        modes.NextTwo = true;
-}
-
-bool TypedPathIsEmpty(std::string_view text) {
-    for (unsigned char c : text)
-        if (c > 32)
-            return false;
-    return true;
-}
-
-std::string LanguageRestartMessage(const TLanguages& languages, const std::string& langCode) {
-    std::string message =
-        "You have selected a different language.\r\n\r\nPlease restart the application.\r\n";
-    TLanguageInfo info;
-    if (languages.FindLanguage(langCode, info)) {
-        message += "\r\nLanguage: " + TLanguages::GetDisplayName(info);
-        if (!info.Translators.empty())
-            message += "\r\nTranslators: " + info.Translators;
-    }
-    size_t first = 0;
-    size_t last = message.size();
-    auto blank = [](char c) { return c == ' ' || c == '\r' || c == '\n'; };
-    while (first < last && blank(message[first]))
-        ++first;
-    while (last > first && blank(message[last - 1]))
-        --last;
-    return message.substr(first, last - first);
-}
-
-std::string WebPageUrl(std::string_view path) {
-    return "https://" + WebSiteHost() + std::string(path);
 }
 
 } // namespace dorvane
