@@ -51,12 +51,11 @@ void THashJob::Post(THashingNotice notice) {
 }
 
 void THashJob::FileEnded(TQueueOwner owner, bool skipped) {
-    std::shared_ptr<TPathIntake> intake;
+    std::lock_guard lock(m_lock);
+    const auto found = m_clients.find(owner);
+    if (found == m_clients.end())
+        return;
     {
-        std::lock_guard lock(m_lock);
-        const auto found = m_clients.find(owner);
-        if (found == m_clients.end())
-            return;
         TJobClient& client = *found->second;
         ++client.m_state.Ended;
         client.m_lastSkipped = skipped;
@@ -67,11 +66,7 @@ void THashJob::FileEnded(TQueueOwner owner, bool skipped) {
         client.m_notices.Post(std::move(ended));
         client.releaseReports();
         stateChanged(client);
-        intake = client.m_intake;
     }
-    // The intake takes its own lock, and holds it while pushing to the client: never under ours.
-    if (intake)
-        intake->Done();
 }
 
 void THashJob::stateChanged(TJobClient& client) {
@@ -118,7 +113,7 @@ void TJobClient::AddPaths(std::vector<std::string> paths) {
         return;
     if (!m_intake) {
         IFileTarget& target = *this;
-        auto intake = std::make_shared<TPathIntake>(target, m_intakeOptions);
+        auto intake = std::make_unique<TPathIntake>(target, m_intakeOptions);
         std::lock_guard lock(m_job.m_lock);
         m_intake = std::move(intake);
         m_intake->SetOnReport([this](const TIntakeReport& report) { intakeReport(report); });
@@ -172,6 +167,28 @@ void TJobClient::releaseReports() {
         m_notices.Post(std::move(notice));
     }
     m_reports.erase(m_reports.begin(), m_reports.begin() + static_cast<std::ptrdiff_t>(released));
+}
+
+size_t TJobClient::TakeNotices(std::vector<THashingNotice>& out) {
+    return taken(out, m_notices.TakeAll(out));
+}
+
+size_t TJobClient::WaitAndTakeNotices(std::vector<THashingNotice>& out, std::chrono::milliseconds timeout,
+                                      std::chrono::microseconds gather) {
+    return taken(out, m_notices.WaitAndTakeAll(out, timeout, gather));
+}
+
+size_t TJobClient::taken(const std::vector<THashingNotice>& out, size_t count) {
+    if (m_intake && m_intakeOptions.MaxAhead > 0) {
+        int64_t ended = 0;
+        for (size_t i = out.size() - count; i < out.size(); ++i)
+            ended += out[i].Kind == heFileEnded ? 1 : 0;
+        // Called on the receiver's thread, without the job's lock: the intake
+        // holds its own while it pushes to us.
+        if (ended > 0)
+            m_intake->Done(ended);
+    }
+    return count;
 }
 
 void TJobClient::Skip() {

@@ -111,13 +111,13 @@ public:
 
     TJobState State() const;
 
-    /// The notices waiting, oldest first, appended to out; returns how many.
-    size_t TakeNotices(std::vector<THashingNotice>& out) { return m_notices.TakeAll(out); }
+    /// The notices waiting, oldest first, appended to out; returns how many. The files whose
+    /// heFileEnded is taken make room for the intake (TIntakeOptions::MaxAhead): the bound
+    /// follows the receiver, not the worker.
+    size_t TakeNotices(std::vector<THashingNotice>& out);
     /// Waits up to timeout for a notice, then takes all that are waiting (TNoticeQueue).
     size_t WaitAndTakeNotices(std::vector<THashingNotice>& out, std::chrono::milliseconds timeout,
-                              std::chrono::microseconds gather = std::chrono::microseconds(0)) {
-        return m_notices.WaitAndTakeAll(out, timeout, gather);
-    }
+                              std::chrono::microseconds gather = std::chrono::microseconds(0));
     /// Ends a wait of WaitAndTakeNotices at once (any thread).
     void Wake() { m_notices.Wake(); }
     /// Where the client's notices are posted: a test may post there as the job would.
@@ -133,6 +133,8 @@ private:
     void intakeIdle();
     /// With the job's lock held: reports whose files before them have all ended go out.
     void releaseReports();
+    /// The receiver took these notices: the files ended among them make room for the intake.
+    size_t taken(const std::vector<THashingNotice>& out, size_t count);
 
     THashJob& m_job;
     const TQueueOwner m_owner;
@@ -153,9 +155,7 @@ private:
     };
     std::vector<TPendingReport> m_reports; // waiting for the files queued before them
 
-    // Shared with the worker's thread, which tells it of files ended (Done) after
-    // letting go of the job's lock; stopped before the client goes.
-    std::shared_ptr<TPathIntake> m_intake;
+    std::unique_ptr<TPathIntake> m_intake; // stopped before the client goes
 };
 
 } // namespace dorvane
