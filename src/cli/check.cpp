@@ -8,6 +8,8 @@
 #include <system_error>
 
 #include "cli/noticepump.h"
+#include "core/base/functions.h"
+#include "core/check/checkfile.h"
 #include "core/check/checkplan.h"
 #include "core/check/checkrun.h"
 #include "core/engine/hashjob.h"
@@ -23,9 +25,29 @@ std::string warning(size_t count, const char* one, const char* many) {
 
 // One check file as given on the command line, what became of it, and its
 // counts as its lines are printed.
-struct TCheckFileSlot : TCheckFileRead {
+struct TCheckFileSlot {
+    std::string Name;    // as given; "-" for standard input
+    std::string Error;   // why it could not be used at all; empty when it was read
+    std::string Warning; // it was cut at the bound
+    size_t BadLines = 0;
     size_t Matched = 0, Failed = 0, Unreadable = 0;
 };
+
+// A part of a check file in the batch being checked: its lines are the plan's
+// entries Begin..End; the last part of a check file ends it.
+struct TPart {
+    size_t Slot = 0;
+    size_t Begin = 0, End = 0;
+    std::vector<int> BadLines;
+    bool Last = false;
+};
+
+// Check files are read and checked a batch of lines at a time: memory stays
+// flat however long they are, and a file named by several lines of one batch
+// is still read once for all of them.
+constexpr size_t kBatchLines = 65536;
+// A check file that never ends (a device, a pipe that keeps writing) is cut here.
+constexpr int64_t kMaxCheckFileBytes = int64_t{4} << 30;
 
 class TChecker {
 public:
@@ -33,10 +55,15 @@ public:
         : m_options(options), m_out(out), m_err(err) {}
 
     int Run() {
-        readCheckFiles();
-        if (!m_plan->Items().empty())
-            hashItems();
-        printReady();
+        std::vector<std::string> names = m_options.CheckFiles;
+        if (names.empty())
+            names.push_back("-");
+        m_job = std::make_unique<THashJob>(m_options.Threading);
+        m_client = m_job->NewClient();
+        newBatch();
+        for (const std::string& name : names)
+            readCheckFile(name);
+        checkBatch();
         m_out.flush();
         if (!m_out) {
             m_err << "dorvane-cli: the results could not be written\n";
@@ -48,39 +75,69 @@ public:
 private:
     bool printsResults() const { return m_options.Output != TCheckOutput::Status; }
 
-    // Every check file is read before the first file is hashed: the plan reads
-    // a file named by several of them only once.
-    void readCheckFiles() {
-        std::vector<std::string> names = m_options.CheckFiles;
-        if (names.empty())
-            names.push_back("-");
-        TCheckPlanRead read = ReadCheckPlan(names, TCheckReadOptions{});
-        m_plan = std::move(read.Plan);
-        for (TCheckFileRead& file : read.Files) {
-            TCheckFileSlot slot;
-            static_cast<TCheckFileRead&>(slot) = std::move(file);
-            m_slots.push_back(std::move(slot));
+    void newBatch() {
+        m_plan = std::make_unique<TCheckPlan>();
+        m_parts.clear();
+        m_part = 0;
+        m_partBegun = false;
+    }
+
+    void readCheckFile(const std::string& name) {
+        const size_t slot = m_slots.size();
+        m_slots.push_back(TCheckFileSlot{name, {}, {}, 0, 0, 0, 0});
+        TCheckReadOptions options;
+        options.MaxBytes = kMaxCheckFileBytes;
+        try {
+            TCheckFileReader reader(name, options);
+            for (;;) {
+                TCheckFile lines;
+                const bool more = reader.ReadSome(kBatchLines - m_plan->Entries().size(), lines);
+                TPart part{slot, m_plan->Entries().size(), 0, std::move(lines.BadLines), !more};
+                if (!more && reader.EntriesRead() == 0)
+                    throw ECheckFileError(
+                        FormatMessage(sNoChecksumLines.text(), {CheckFileDisplayName(name)}));
+                if (lines.CutShort)
+                    m_slots[slot].Warning = FormatMessage(
+                        sCheckFileCut.text(), {CheckFileDisplayName(name), FormatSize(kMaxCheckFileBytes)});
+                m_plan->Add(std::move(lines));
+                part.End = m_plan->Entries().size();
+                m_parts.push_back(std::move(part));
+                if (m_plan->Entries().size() >= kBatchLines) {
+                    checkBatch();
+                    newBatch();
+                }
+                if (!more)
+                    return;
+            }
+        } catch (const ECheckFileError& e) {
+            m_slots[slot].Error = e.what();
+        } catch (const std::system_error& e) {
+            m_slots[slot].Error = CheckFileDisplayName(name) + ": " + e.code().message();
         }
+        // What was read of it before the failure stays in the batch; the failure ends it.
+        TPart last{slot, m_plan->Entries().size(), m_plan->Entries().size(), {}, true};
+        m_parts.push_back(std::move(last));
     }
 
     // Each item goes through the worker once, for the algorithms its lines need;
     // the lines are printed as the results come in.
-    void hashItems() {
-        THashJob job(m_options.Threading);
-        const std::unique_ptr<TJobClient> client = job.NewClient();
-        TCheckRun run(*m_plan, *client);
-        bool idle = false;
-        // An error that is none of the items' (a warning after a file's digests) is told as it comes.
-        auto handle = [&](const THashingNotice& notice) {
-            if (notice.Kind == heBusy || notice.Kind == heIdle)
-                idle = notice.Kind == heIdle;
-            if (!run.Handle(notice) && notice.Kind == heError)
-                diagnostic(notice.Text);
-        };
-        run.Start();
-        // Done once every line is settled and nothing more comes about the last file.
-        PumpNotices(
-            *client, [&] { return run.Finished() && idle; }, handle, [this] { printReady(); });
+    void checkBatch() {
+        if (!m_plan->Items().empty()) {
+            TCheckRun run(*m_plan, *m_client);
+            bool idle = false;
+            // An error that is none of the items' (a warning after a file's digests) is told as it comes.
+            auto handle = [&](const THashingNotice& notice) {
+                if (notice.Kind == heBusy || notice.Kind == heIdle)
+                    idle = notice.Kind == heIdle;
+                if (!run.Handle(notice) && notice.Kind == heError)
+                    diagnostic(notice.Text);
+            };
+            run.Start();
+            // Done once every line is settled and nothing more comes about the last file.
+            PumpNotices(
+                *m_client, [&] { return run.Finished() && idle; }, handle, [this] { printReady(); });
+        }
+        printReady();
     }
 
     void diagnostic(const std::string& text) {
@@ -93,34 +150,34 @@ private:
     // file has been read, up to the first line still waiting; a check file's
     // summary follows its last line.
     void printReady() {
-        while (m_slot < m_slots.size()) {
-            TCheckFileSlot& slot = m_slots[m_slot];
-            if (!m_slotBegun) {
-                beginCheckFile(slot);
-                m_slotBegun = true;
-                m_entry = slot.Begin;
+        while (m_part < m_parts.size()) {
+            TPart& part = m_parts[m_part];
+            TCheckFileSlot& slot = m_slots[part.Slot];
+            if (!m_partBegun) {
+                beginPart(part, slot);
+                m_partBegun = true;
+                m_entry = part.Begin;
             }
-            for (; m_entry < slot.End; ++m_entry) {
+            for (; m_entry < part.End; ++m_entry) {
                 if (m_plan->Status(m_entry) == csWaiting)
                     return;
                 printEntry(slot, m_entry);
             }
-            endCheckFile(slot);
-            ++m_slot;
-            m_slotBegun = false;
+            if (part.Last)
+                endCheckFile(slot);
+            ++m_part;
+            m_partBegun = false;
         }
     }
 
-    void beginCheckFile(const TCheckFileSlot& slot) {
-        if (!slot.Error.empty()) {
+    void beginPart(const TPart& part, TCheckFileSlot& slot) {
+        if (part.Last && !slot.Error.empty()) {
             diagnostic(slot.Error);
             return;
         }
-        // Told whatever the output asked for: the lines after the cut are not checked.
-        if (!slot.Warning.empty())
-            diagnostic(slot.Warning);
+        slot.BadLines += part.BadLines.size();
         if (m_options.Output == TCheckOutput::Warn)
-            for (int line : slot.BadLines)
+            for (int line : part.BadLines)
                 diagnostic(CheckFileDisplayName(slot.Name) + ": " + std::to_string(line) +
                            ": improperly formatted checksum line");
     }
@@ -163,10 +220,13 @@ private:
             m_status = 2;
             return;
         }
+        // Told whatever the output asked for: the lines after the cut are not checked.
+        if (!slot.Warning.empty())
+            diagnostic(slot.Warning);
         if (printsResults()) {
-            if (!slot.BadLines.empty())
-                diagnostic(warning(slot.BadLines.size(), "line is improperly formatted",
-                                   "lines are improperly formatted"));
+            if (slot.BadLines > 0)
+                diagnostic(
+                    warning(slot.BadLines, "line is improperly formatted", "lines are improperly formatted"));
             if (slot.Unreadable > 0)
                 diagnostic(warning(slot.Unreadable, "listed file could not be read",
                                    "listed files could not be read"));
@@ -179,7 +239,7 @@ private:
         // A check file passes when something matched and nothing failed: one whose
         // every file was missing and ignored has verified nothing.
         const bool passed = slot.Matched > 0 && slot.Failed == 0 && slot.Unreadable == 0 &&
-                            slot.Warning.empty() && !(m_options.Strict && !slot.BadLines.empty());
+                            slot.Warning.empty() && !(m_options.Strict && slot.BadLines > 0);
         if (!passed)
             m_status = std::max(m_status, 1);
     }
@@ -187,13 +247,16 @@ private:
     const TCheckOptions& m_options;
     std::ostream& m_out;
     std::ostream& m_err;
-    std::unique_ptr<TCheckPlan> m_plan;
+    std::unique_ptr<THashJob> m_job;
+    std::unique_ptr<TJobClient> m_client; // after the job: it goes first
     std::vector<TCheckFileSlot> m_slots;
     int m_status = 0;
 
-    // How far the results have been printed.
-    size_t m_slot = 0, m_entry = 0;
-    bool m_slotBegun = false;
+    // The batch being checked, and how far its results have been printed.
+    std::unique_ptr<TCheckPlan> m_plan;
+    std::vector<TPart> m_parts;
+    size_t m_part = 0, m_entry = 0;
+    bool m_partBegun = false;
 };
 
 } // namespace

@@ -15,6 +15,7 @@ using Lines = std::vector<std::string>;
 namespace {
 
 const std::string kMD5abc = "900150983cd24fb0d6963f7d28e17f72";
+const std::string kMD5abd = "4911e516e5aa21d327512e0c8b197616";
 const std::string kMD5empty = "d41d8cd98f00b204e9800998ecf8427e";
 const std::string kSHA1empty = "da39a3ee5e6b4b0d3255bfef95601890afd80709";
 const std::string kSHA256abc = "ba7816bf8f01cfea414140de5dae2223b00361a396177a9cb410ff61f20015ad";
@@ -247,6 +248,26 @@ TEST_F(CheckTest, BundledShortOptions) {
     const CliResult attached = Run({"-aMD5", "--sum", dir.file("a")});
     EXPECT_EQ(attached.status, 0);
     EXPECT_NE(attached.out.find(kMD5abc), std::string::npos) << attached.out;
+}
+
+// A check file longer than a batch is read and checked a batch at a time: every line is
+// printed, in order, with its check file's summary after the last.
+TEST_F(CheckTest, LongCheckFilesAreCheckedInBatches) {
+    constexpr int kLines = 70000;
+    std::string lines;
+    for (int i = 0; i < kLines; ++i)
+        lines += (i == 68000 ? kMD5abd : kMD5abc) + "  f" + std::to_string(i % 7) + "\n";
+    for (int i = 0; i < 7; ++i)
+        dir.write("f" + std::to_string(i), "abc");
+    const std::string sums = dir.write("LONG.md5", lines);
+    const CliResult r = Run({"-c", sums});
+    EXPECT_EQ(r.status, 1);
+    const std::vector<std::string> out = SplitLines(r.out);
+    ASSERT_EQ(out.size(), static_cast<size_t>(kLines));
+    EXPECT_EQ(out[0], "f0: OK");
+    EXPECT_EQ(out[68000], "f2: FAILED");
+    EXPECT_EQ(out[kLines - 1], "f6: OK");
+    EXPECT_EQ(r.err, "dorvane-cli: WARNING: 1 computed checksum did NOT match\n");
 }
 
 } // namespace

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cerrno>
 #include <fcntl.h>
+#include <iterator>
 #include <sys/stat.h>
 #include <system_error>
 #include <unistd.h>
@@ -164,13 +165,15 @@ bool parseLine(std::string_view line, THashType hint, TCheckEntry& entry) {
     return parseGNU(body, escaped, hint, false, entry);
 }
 
-// Cuts the content into lines as it arrives and reads each one.
-class TCheckReader {
+} // namespace
+
+// Cuts the content into lines as it arrives and reads each one; the lines
+// read are taken out in batches (Take), so that a check file of any length
+// can be read without holding all of it.
+class TLineParser {
 public:
-    explicit TCheckReader(const std::string& checkFileName)
-        : m_hint(CheckFileHashTypeHint(checkFileName)), m_folder(CheckFileFolder(checkFileName)) {
-        m_file.FileName = checkFileName;
-    }
+    explicit TLineParser(const std::string& checkFileName)
+        : m_hint(CheckFileHashTypeHint(checkFileName)), m_folder(CheckFileFolder(checkFileName)) {}
 
     void Feed(std::string_view chunk) {
         while (!chunk.empty()) {
@@ -196,15 +199,27 @@ public:
         }
     }
 
-    TCheckFile Finish() {
+    /// The input has ended: a last line without a line break is read too.
+    void End() {
         if (!m_partial.empty() || m_tooLong) {
             const std::string_view line = m_partial;
             endLine(m_tooLong ? nullptr : &line);
         }
-        if (m_file.Entries.empty())
-            throw ECheckFileError(
-                FormatMessage(sNoChecksumLines.text(), {CheckFileDisplayName(m_file.FileName)}));
-        return std::move(m_file);
+    }
+
+    /// Entries read and not taken yet.
+    size_t Waiting() const { return m_entries.size(); }
+    /// Every entry read so far, taken or not.
+    size_t EntriesRead() const { return m_entriesRead; }
+    /// Moves the entries and bad lines read since the last Take to the end of file's.
+    void Take(TCheckFile& file) {
+        if (file.Entries.empty())
+            file.Entries.swap(m_entries);
+        else
+            std::move(m_entries.begin(), m_entries.end(), std::back_inserter(file.Entries));
+        file.BadLines.insert(file.BadLines.end(), m_badLines.begin(), m_badLines.end());
+        m_entries.clear();
+        m_badLines.clear();
     }
 
 private:
@@ -212,7 +227,7 @@ private:
     void endLine(const std::string_view* line) {
         ++m_line;
         if (!line)
-            m_file.BadLines.push_back(m_line);
+            m_badLines.push_back(m_line);
         else
             readLine(*line);
         m_partial.clear();
@@ -228,60 +243,24 @@ private:
             return;
         TCheckEntry entry;
         if (!parseLine(line, m_hint, entry)) {
-            m_file.BadLines.push_back(m_line);
+            m_badLines.push_back(m_line);
             return;
         }
         entry.Line = m_line;
         entry.Path = ResolveCheckName(entry.Name, m_folder);
-        m_file.Entries.push_back(std::move(entry));
+        m_entries.push_back(std::move(entry));
+        ++m_entriesRead;
     }
 
     const THashType m_hint;
     const std::string m_folder;
-    TCheckFile m_file;
+    std::vector<TCheckEntry> m_entries;
+    std::vector<int> m_badLines;
+    size_t m_entriesRead = 0;
     std::string m_partial;
     bool m_tooLong = false;
     int m_line = 0;
 };
-
-TCheckFile readDescriptor(int fd, const std::string& checkFileName, const TCheckReadOptions& options) {
-    TCheckReader reader(checkFileName);
-    std::string buffer(65536, '\0');
-    int64_t total = 0;
-    bool cut = false;
-    for (;;) {
-        if (options.Cancel && options.Cancel->load())
-            throw ECheckFileCancelled(checkFileName);
-        if (options.MaxBytes > 0 && total >= options.MaxBytes) {
-            // Something is left when one more byte can be read.
-            char probe = 0;
-            ssize_t n;
-            while ((n = ::read(fd, &probe, 1)) < 0 && errno == EINTR) {
-            }
-            cut = n > 0;
-            break;
-        }
-        size_t want = buffer.size();
-        if (options.MaxBytes > 0)
-            want =
-                static_cast<size_t>(std::min<int64_t>(static_cast<int64_t>(want), options.MaxBytes - total));
-        const ssize_t n = ::read(fd, buffer.data(), want);
-        if (n < 0) {
-            if (errno == EINTR)
-                continue;
-            throw std::system_error(errno, std::generic_category(), CheckFileDisplayName(checkFileName));
-        }
-        if (n == 0)
-            break;
-        total += n;
-        reader.Feed(std::string_view(buffer.data(), static_cast<size_t>(n)));
-    }
-    TCheckFile file = reader.Finish();
-    file.CutShort = cut;
-    return file;
-}
-
-} // namespace
 
 THashType CheckFileHashTypeHint(std::string_view checkFileName) {
     struct TWord {
@@ -430,26 +409,43 @@ bool UnescapeCheckName(std::string_view escaped, std::string& name) {
     return true;
 }
 
-TCheckFile ParseCheckFile(std::string_view content, const std::string& checkFileName) {
-    TCheckReader reader(checkFileName);
-    reader.Feed(content);
-    return reader.Finish();
+namespace {
+
+[[noreturn]] void noChecksumLines(const std::string& checkFileName) {
+    throw ECheckFileError(FormatMessage(sNoChecksumLines.text(), {CheckFileDisplayName(checkFileName)}));
 }
 
-TCheckFile ReadCheckFile(const std::string& checkFileName, const TCheckReadOptions& options) {
-    if (checkFileName == "-")
-        return readDescriptor(STDIN_FILENO, checkFileName, options);
+} // namespace
+
+TCheckFile ParseCheckFile(std::string_view content, const std::string& checkFileName) {
+    TLineParser parser(checkFileName);
+    parser.Feed(content);
+    parser.End();
+    TCheckFile file;
+    file.FileName = checkFileName;
+    parser.Take(file);
+    if (file.Entries.empty())
+        noChecksumLines(checkFileName);
+    return file;
+}
+
+TCheckFileReader::TCheckFileReader(const std::string& checkFileName, const TCheckReadOptions& options)
+    : m_name(checkFileName), m_options(options), m_parser(std::make_unique<TLineParser>(checkFileName)) {
+    if (checkFileName == "-") {
+        m_fd = STDIN_FILENO;
+        return;
+    }
     // A name cut short at a zero byte would open some other file.
     if (checkFileName.find('\0') != std::string::npos)
         throw std::system_error(EINVAL, std::generic_category(), checkFileName);
     // Without O_NONBLOCK, opening a pipe waits for a writer that may never come.
     const int blocking = options.RegularFilesOnly ? O_NONBLOCK : 0;
-    const TFileDescriptor fd(::open(checkFileName.c_str(), O_RDONLY | O_CLOEXEC | blocking));
-    if (!fd.Valid())
+    m_file = TFileDescriptor(::open(checkFileName.c_str(), O_RDONLY | O_CLOEXEC | blocking));
+    if (!m_file.Valid())
         throw std::system_error(errno, std::generic_category(), checkFileName);
     // What was opened decides, not what the name led to a moment before.
     struct stat st {};
-    if (::fstat(fd.Get(), &st) != 0)
+    if (::fstat(m_file.Get(), &st) != 0)
         throw std::system_error(errno, std::generic_category(), checkFileName);
     if (S_ISDIR(st.st_mode))
         throw std::system_error(EISDIR, std::generic_category(), checkFileName);
@@ -459,11 +455,68 @@ TCheckFile ReadCheckFile(const std::string& checkFileName, const TCheckReadOptio
         throw ECheckFileError(
             FormatMessage(sCheckFileTooLarge.text(), {checkFileName, FormatSize(options.MaxBytes)}));
     if (blocking) {
-        const int flags = ::fcntl(fd.Get(), F_GETFL);
+        const int flags = ::fcntl(m_file.Get(), F_GETFL);
         if (flags >= 0)
-            ::fcntl(fd.Get(), F_SETFL, flags & ~O_NONBLOCK);
+            ::fcntl(m_file.Get(), F_SETFL, flags & ~O_NONBLOCK);
     }
-    return readDescriptor(fd.Get(), checkFileName, options);
+    m_fd = m_file.Get();
+}
+
+TCheckFileReader::~TCheckFileReader() = default;
+
+bool TCheckFileReader::ReadSome(size_t wanted, TCheckFile& out) {
+    out.FileName = m_name;
+    while (!m_ended && m_parser->Waiting() < wanted) {
+        if (m_options.Cancel && m_options.Cancel->load())
+            throw ECheckFileCancelled(m_name);
+        if (m_options.MaxBytes > 0 && m_total >= m_options.MaxBytes) {
+            // Something is left when one more byte can be read.
+            char probe = 0;
+            ssize_t n;
+            while ((n = ::read(m_fd, &probe, 1)) < 0 && errno == EINTR) {
+            }
+            m_cutShort = n > 0;
+            m_ended = true;
+            break;
+        }
+        if (m_buffer.empty())
+            m_buffer.resize(65536);
+        size_t want = m_buffer.size();
+        if (m_options.MaxBytes > 0)
+            want = static_cast<size_t>(
+                std::min<int64_t>(static_cast<int64_t>(want), m_options.MaxBytes - m_total));
+        const ssize_t n = ::read(m_fd, m_buffer.data(), want);
+        if (n < 0) {
+            if (errno == EINTR)
+                continue;
+            throw std::system_error(errno, std::generic_category(), CheckFileDisplayName(m_name));
+        }
+        if (n == 0) {
+            m_ended = true;
+            break;
+        }
+        m_total += n;
+        m_parser->Feed(std::string_view(m_buffer.data(), static_cast<size_t>(n)));
+    }
+    if (m_ended)
+        m_parser->End();
+    m_parser->Take(out);
+    out.CutShort = m_cutShort;
+    return !m_ended;
+}
+
+size_t TCheckFileReader::EntriesRead() const {
+    return m_parser->EntriesRead();
+}
+
+TCheckFile ReadCheckFile(const std::string& checkFileName, const TCheckReadOptions& options) {
+    TCheckFileReader reader(checkFileName, options);
+    TCheckFile file;
+    while (reader.ReadSome(static_cast<size_t>(-1), file)) {
+    }
+    if (file.Entries.empty())
+        noChecksumLines(checkFileName);
+    return file;
 }
 
 } // namespace dorvane

@@ -11,6 +11,7 @@
 #include <unordered_map>
 #include <vector>
 
+#include "core/base/filedescriptor.h"
 #include "core/engine/digests.h"
 #include "core/engine/hashrecords.h"
 #include "core/i18n/messages.h"
@@ -102,6 +103,39 @@ bool UnescapeCheckName(std::string_view escaped, std::string& name);
 /// Reads the lines of a check file held in memory. Lines that cannot be read are counted in
 /// BadLines; ECheckFileError when there is no readable line at all.
 TCheckFile ParseCheckFile(std::string_view content, const std::string& checkFileName);
+class TLineParser;
+
+/// Reads a check file, or standard input for "-", a part at a time, so that one of any length
+/// needs no more memory than the part: the lines are read as the parts are asked for. The
+/// constructor opens it: std::system_error with the operating system's reason when it cannot
+/// be opened (a folder too), ECheckFileError when the options refuse it.
+class TCheckFileReader {
+public:
+    TCheckFileReader(const std::string& checkFileName, const TCheckReadOptions& options = {});
+    ~TCheckFileReader();
+    TCheckFileReader(const TCheckFileReader&) = delete;
+    TCheckFileReader& operator=(const TCheckFileReader&) = delete;
+
+    /// Reads on until about wanted more entries are read (a piece of the file may bring a few
+    /// more) or the file ends, and appends them and the bad lines met to out (its FileName set,
+    /// CutShort once the bound cut it). Returns false once the file has ended.
+    /// std::system_error when reading fails; ECheckFileCancelled when asked to stop.
+    bool ReadSome(size_t wanted, TCheckFile& out);
+    /// Entries read so far, over all parts.
+    size_t EntriesRead() const;
+
+private:
+    std::string m_name;
+    TCheckReadOptions m_options;
+    TFileDescriptor m_file;
+    int m_fd = -1;
+    std::unique_ptr<TLineParser> m_parser;
+    std::string m_buffer;
+    int64_t m_total = 0;
+    bool m_ended = false;
+    bool m_cutShort = false;
+};
+
 /// Reads a check file, or standard input for "-". std::system_error with the operating
 /// system's reason when it cannot be read (a folder too); ECheckFileError as ParseCheckFile
 /// and when the options refuse it.
