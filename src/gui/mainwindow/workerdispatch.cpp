@@ -34,25 +34,20 @@ const TMessageText sFileCancelled("fmain", "sFileCancelled", "File cancelled");
 // waiting behind it is answered in time.
 constexpr double kRepaintSeconds = 1.0 / 30;
 constexpr double kSliceSeconds = 0.010;
+// The notices of files that take microseconds each are taken in batches, at most this often.
+constexpr std::chrono::milliseconds kGather{5};
 
 double steadySeconds() {
     using namespace std::chrono;
     return duration<double>(steady_clock::now().time_since_epoch()).count();
 }
 
-/// Tells the window that worker notices or intake reports are waiting. One is
-/// posted per batch, not per notice: everything waiting is taken.
-class TNoticesWaitingEvent : public QEvent {
-public:
-    static constexpr QEvent::Type EventType = static_cast<QEvent::Type>(QEvent::User + 10);
-    TNoticesWaitingEvent() : QEvent(EventType) {}
-};
-
 } // namespace
 
 TWorkerDispatch::TWorkerDispatch(const TJobWidgets& widgets, THashFileList& log, THashJob& job,
                                  TResultPanel& results, TMessagesPanel& messages, TStatusPanels& status)
-    : ui(widgets), m_log(log), m_job(job), m_results(results), m_messages(messages), m_status(status) {
+    : ui(widgets), m_log(log), m_job(job), m_results(results), m_messages(messages), m_status(status),
+      m_wake([this] { TakeWaitingNotices(kSliceSeconds); }, kGather) {
     m_lastSpeedTime = steadySeconds();
     m_lastSpeedBytes = 0;
     m_status.SetProgress(-1);
@@ -90,19 +85,9 @@ void TWorkerDispatch::Cancel() {
     WorkChanged();
 }
 
-bool TWorkerDispatch::event(QEvent* e) {
-    if (e->type() == TNoticesWaitingEvent::EventType) {
-        m_wakePosted.store(false);
-        TakeWaitingNotices(kSliceSeconds);
-        return true;
-    }
-    return QObject::event(e);
-}
-
 void TWorkerDispatch::RequestWake() {
     // Any thread. One wake-up is enough however much arrives before it is handled.
-    if (!m_wakePosted.exchange(true))
-        QCoreApplication::postEvent(this, new TNoticesWaitingEvent());
+    m_wake.Request();
 }
 
 void TWorkerDispatch::TakeAllWaiting() {

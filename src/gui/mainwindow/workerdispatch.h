@@ -15,6 +15,7 @@
 #include "core/base/functions.h"
 #include "core/engine/hashjob.h"
 #include "core/engine/hashrecords.h"
+#include "gui/common/noticewake.h"
 
 class QAction;
 class QTimer;
@@ -77,9 +78,6 @@ signals:
     /// The worker finished a file of the log: its digests are there.
     void FileFinished(dorvane::THashFile& file);
 
-protected:
-    bool event(QEvent* e) override;
-
 private:
     /// What the result panel and the status bar are to show at the next repaint.
     struct TPendingDisplay {
@@ -118,7 +116,6 @@ private:
     TMessagesPanel& m_messages;
     TStatusPanels& m_status;
 
-    std::atomic<bool> m_wakePosted{false};
     std::vector<dorvane::THashingNotice> m_taken; // taken from the client, applied from m_takenNext on
     size_t m_takenNext = 0;
     bool m_wasWorking = false;
@@ -130,5 +127,6 @@ private:
     QTimer* m_timerSpeed = nullptr;
     double m_lastSpeedTime = 0; // seconds of a monotonic clock
     int64_t m_lastSpeedBytes = 0;
+    TNoticeWake m_wake;
     std::unique_ptr<dorvane::TJobClient> m_client; // last: it goes first, and nothing is posted here after
 };

@@ -1,7 +1,5 @@
 #include "gui/verify/verifysession.h"
 
-#include <QCoreApplication>
-#include <QEvent>
 #include <QtConcurrent/QtConcurrentRun>
 #include <algorithm>
 #include <exception>
@@ -28,6 +26,9 @@ constexpr int64_t kMaxCheckFileBytes = int64_t{512} << 20;
 // The files of a check queued ahead of the results taken, so that the queue
 // holds no copy of a long check.
 constexpr size_t kAhead = 4096;
+// The notices of files that take microseconds each are taken in batches, at
+// most this often.
+constexpr std::chrono::milliseconds kGather{5};
 
 // The numbers of the lines that could not be read, the first few of many.
 std::string lineNumbers(const std::vector<int>& lines) {
@@ -48,13 +49,6 @@ QString checkName(const std::vector<std::string>& files) {
     return names.join(", ");
 }
 
-/// Tells the session that notices of its checks' clients are waiting.
-class TCheckNoticesEvent : public QEvent {
-public:
-    static constexpr QEvent::Type EventType = static_cast<QEvent::Type>(QEvent::User + 11);
-    TCheckNoticesEvent() : QEvent(EventType) {}
-};
-
 } // namespace
 
 struct TVerifySession::TCheck {
@@ -66,11 +60,10 @@ struct TVerifySession::TCheck {
     std::unique_ptr<TJobClient> Client;
     std::unique_ptr<TCheckRun> Run;
     bool ClientIdle = true;
-    std::atomic<bool> WakePosted{false};
 };
 
 TVerifySession::TVerifySession(TFormVerify& window, THashJob& job, QObject* parent)
-    : QObject(parent), m_window(window), m_job(job) {
+    : QObject(parent), m_window(window), m_job(job), m_wake([this] { takeAllNotices(); }, kGather) {
     connect(&m_reader, &QFutureWatcherBase::finished, this, &TVerifySession::planRead);
     connect(&m_window, &TFormVerify::CheckChosen, this, [this](int index) {
         if (index >= 0)
@@ -171,11 +164,7 @@ void TVerifySession::planRead() {
         for (const QString& message : check->Messages)
             m_window.ShowCheckFileError(message);
     }
-    TCheck* self = check;
-    check->Client = m_job.NewClient([this, self] {
-        if (!self->WakePosted.exchange(true))
-            QCoreApplication::postEvent(this, new TCheckNoticesEvent());
-    });
+    check->Client = m_job.NewClient([this] { m_wake.Request(); });
     check->Run = std::make_unique<TCheckRun>(*check->Plan, *check->Client, kAhead);
     check->ClientIdle = check->Plan->Items().empty();
     check->Run->Start();
@@ -184,15 +173,10 @@ void TVerifySession::planRead() {
         finish(*check);
 }
 
-bool TVerifySession::event(QEvent* e) {
-    if (e->type() != TCheckNoticesEvent::EventType)
-        return QObject::event(e);
-    for (size_t i = 0; i < m_checks.size(); ++i) {
-        TCheck& check = *m_checks[i];
-        if (check.Client && check.WakePosted.exchange(false))
-            takeNotices(check);
-    }
-    return true;
+void TVerifySession::takeAllNotices() {
+    for (size_t i = 0; i < m_checks.size(); ++i)
+        if (m_checks[i]->Client)
+            takeNotices(*m_checks[i]);
 }
 
 void TVerifySession::takeNotices(TCheck& check) {

@@ -15,6 +15,7 @@
 #include "core/check/checkplan.h"
 #include "core/check/checkrun.h"
 #include "core/engine/hashjob.h"
+#include "gui/common/noticewake.h"
 
 class TFormVerify;
 
@@ -42,14 +43,12 @@ public:
     size_t CheckCount() const { return m_checks.size(); }
     size_t Shown() const { return m_shown; }
 
-protected:
-    bool event(QEvent* e) override;
-
 private:
     struct TCheck;
 
     void begin(TCheck& check);
     void planRead();
+    void takeAllNotices();
     void takeNotices(TCheck& check);
     void finish(TCheck& check);
     void beginNext();
@@ -63,5 +62,6 @@ private:
     std::vector<std::unique_ptr<TCheck>> m_checks; // in the order asked for
     size_t m_shown = 0;
     std::atomic<bool> m_stopReading{false};
+    TNoticeWake m_wake;
     QFutureWatcher<std::shared_ptr<dorvane::TCheckPlanRead>> m_reader;
 };
