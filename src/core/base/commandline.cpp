@@ -8,8 +8,9 @@ bool IsLanguageOption(std::string_view arg) {
 
 namespace {
 
-// Splits the arguments into paths to hash and, after "--verify", check files.
-void splitArguments(const std::vector<std::string>& args, std::vector<std::string>* paths,
+// Splits the arguments into paths to hash and, after "--verify", check files;
+// returns whether "--verify" was given.
+bool splitArguments(const std::vector<std::string>& args, std::vector<std::string>* paths,
                     std::vector<std::string>* checkFiles) {
     bool verifying = false;
     for (size_t i = 1; i < args.size(); ++i) {
@@ -25,6 +26,7 @@ void splitArguments(const std::vector<std::string>& args, std::vector<std::strin
         if (target)
             target->push_back(args[i]);
     }
+    return verifying;
 }
 
 } // namespace
@@ -39,6 +41,10 @@ std::vector<std::string> CheckFileArguments(const std::vector<std::string>& args
     std::vector<std::string> checkFiles;
     splitArguments(args, nullptr, &checkFiles);
     return checkFiles;
+}
+
+bool HasVerifyOption(const std::vector<std::string>& args) {
+    return splitArguments(args, nullptr, nullptr);
 }
 
 } // namespace dorvane

@@ -15,5 +15,8 @@ bool IsLanguageOption(std::string_view arg);
 std::vector<std::string> PathArguments(const std::vector<std::string>& args);
 /// The check files to verify: the arguments after "--verify" (but "--lang" and its value).
 std::vector<std::string> CheckFileArguments(const std::vector<std::string>& args);
+/// Whether "--verify" is among the arguments (not as the value of "--lang"), also with no check file
+/// after it.
+bool HasVerifyOption(const std::vector<std::string>& args);
 
 } // namespace dorvane

@@ -277,6 +277,8 @@ void TFormMain::ProcessCommandLine(const std::vector<std::string>& args) {
     const std::vector<std::string> checkFiles = CheckFileArguments(args);
     if (!checkFiles.empty())
         emit CheckFilesRequested(checkFiles);
+    else if (HasVerifyOption(args))
+        emit VerifyRequested(); // "--verify" alone: the check files are chosen in the dialog
 }
 
 void TFormMain::CheckCompareKeys() {

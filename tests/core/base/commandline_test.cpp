@@ -28,15 +28,21 @@ TEST(PathArguments, DropProgramNameAndLanguageOption) {
         std::vector<std::string> args;
         std::vector<std::string> paths;
         std::vector<std::string> checkFiles;
+        bool verify;
     } verifyCases[] = {
-        {{"prog", "a", "b"}, {"a", "b"}, {}},
-        {{"prog", "--verify", "x.md5", "SHA256SUMS"}, {}, {"x.md5", "SHA256SUMS"}},
-        {{"prog", "a", "--verify", "x.sfv", "--lang", "de", "y.sfv"}, {"a"}, {"x.sfv", "y.sfv"}},
-        {{"prog", "--verify"}, {}, {}},
+        {{"prog", "a", "b"}, {"a", "b"}, {}, false},
+        {{"prog", "--verify", "x.md5", "SHA256SUMS"}, {}, {"x.md5", "SHA256SUMS"}, true},
+        {{"prog", "a", "--verify", "x.sfv", "--lang", "de", "y.sfv"}, {"a"}, {"x.sfv", "y.sfv"}, true},
+        // With no check file the option still counts: the verification window asks for them.
+        {{"prog", "--verify"}, {}, {}, true},
+        {{"prog", "a", "--verify", "--lang", "de"}, {"a"}, {}, true},
+        // The value of "--lang" is never the option.
+        {{"prog", "--lang", "--verify", "a"}, {"a"}, {}, false},
     };
     for (const auto& c : verifyCases) {
         EXPECT_EQ(PathArguments(c.args), c.paths) << testing::PrintToString(c.args);
         EXPECT_EQ(CheckFileArguments(c.args), c.checkFiles) << testing::PrintToString(c.args);
+        EXPECT_EQ(HasVerifyOption(c.args), c.verify) << testing::PrintToString(c.args);
     }
 }
 

@@ -27,6 +27,7 @@
 #include "core/settings/settings.h"
 #include "core/settings/storage.h"
 #include "gui/app/applicationcontroller.h"
+#include "gui/common/dialoghooks.h"
 #include "gui/dialogs/formcomparefiles.h"
 #include "gui/logviewer/formlogviewer.h"
 #include "gui/logviewer/logviewermodel.h"
@@ -179,6 +180,35 @@ private slots:
         QCOMPARE(messages->toPlainText(), folder + "/sums.md5: improperly formatted lines: 4");
         QTRY_COMPARE(m_app->Log().Count(), 1);
         QCOMPARE(QString::fromStdString(m_app->Log().Items(0)->FileName()), folder + "/hashed.txt");
+    }
+
+    // dorvane --verify with no check file (the launcher's action, started with no file): the
+    // verification window asks for the check files and verifies those chosen.
+    void verifyOptionAloneAsksForTheCheckFiles() {
+        const QString sums = m_dir->filePath("sums.md5");
+        QFile good(m_dir->filePath("good.txt"));
+        QVERIFY(good.open(QIODevice::WriteOnly));
+        good.write("abc");
+        good.close();
+        QFile check(sums);
+        QVERIFY(check.open(QIODevice::WriteOnly));
+        check.write("900150983cd24fb0d6963f7d28e17f72  good.txt\n");
+        check.close();
+        QWidget* asker = nullptr;
+        DialogHooks().OpenFiles = [&](QWidget* parent, const QString&, const QString&) {
+            asker = parent;
+            return QStringList{sums};
+        };
+
+        m_app->FormMain().ProcessCommandLine({"dorvane", "--verify"});
+        DialogHooks() = TDialogHooks{};
+        TFormVerify& window = m_app->FormVerify();
+        QCOMPARE(asker, static_cast<QWidget*>(&window));
+        QVERIFY(window.isVisible());
+        QTRY_VERIFY(!m_app->VerifySession().Running());
+        window.FlushRows();
+        QCOMPARE(window.ExportText(), QString("good.txt: OK\n"));
+        QCOMPARE(m_app->Log().Count(), 0);
     }
 
     // Cancelled while the notices about files the worker has read already are still waiting,
