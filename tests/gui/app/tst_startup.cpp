@@ -1,9 +1,11 @@
 // Writing the settings at the end of a run: a failure is said once, in a box
-// naming the file and the cause; a successful save shows nothing.
+// naming the file and the cause; a successful save shows nothing. The answers
+// to --help and --version, and the line said when no windowing platform starts.
 
 #include <QTemporaryDir>
 #include <QtTest>
 #include <cerrno>
+#include <sstream>
 #include <system_error>
 
 #include "core/settings/settings.h"
@@ -79,6 +81,65 @@ private slots:
         TSettings back;
         back.Load(GetSettingsFileName());
         QVERIFY(back.StayOnTop);
+    }
+
+    void helpAndVersionAreAnsweredBeforeAnyWindow() {
+        const struct {
+            std::vector<std::string> args;
+            const char* start; // of the answer; nullptr: no answer, the program starts
+        } cases[] = {
+            {{"dorvane", "--help"}, "Usage: dorvane "},
+            {{"dorvane", "a.txt", "-h"}, "Usage: dorvane "},
+            {{"dorvane", "--verify", "--version"}, "dorvane 3."},
+            {{"dorvane", "--version", "--help"}, "dorvane 3."}, // the first one asked wins
+            {{"dorvane"}, nullptr},
+            {{"dorvane", "--verify", "SHA256SUMS", "--lang", "de"}, nullptr},
+            {{"dorvane", "--helper", "-version"}, nullptr},
+            {{"--help"}, nullptr}, // the program's own name
+        };
+        for (const auto& c : cases) {
+            std::ostringstream out;
+            const std::optional<int> exitCode = AnswerInformationOption(c.args, out);
+            const QByteArray label = QByteArray::fromStdString(c.args.back());
+            if (!c.start) {
+                QVERIFY2(!exitCode && out.str().empty(), label);
+                continue;
+            }
+            QVERIFY2(exitCode == 0, label);
+            QVERIFY2(out.str().starts_with(c.start), out.str().c_str());
+            QVERIFY2(out.str().ends_with("\n"), label);
+        }
+        // The usage names every option the program takes.
+        std::ostringstream usage;
+        AnswerInformationOption({"dorvane", "--help"}, usage);
+        for (const char* option : {"--verify", "--lang", "--help", "--version"})
+            QVERIFY2(usage.str().find(option) != std::string::npos, option);
+    }
+
+    void noPlatformSaysWhatIsMissing() {
+        const struct {
+            TPlatformFacts facts;
+            std::string text;
+        } cases[] = {
+            // A Wayland session without Qt's Wayland plugin, and no X server to fall back on.
+            {{"", "wayland-0", "", false},
+             "Qt's Wayland support is missing (install qt6-wayland); no X display is set (DISPLAY)"},
+            {{"", "wayland-0", ":1", true},
+             "the Wayland display \"wayland-0\" did not answer; the X display \":1\" did not answer"},
+            {{"", "", "", false}, "no display is set (neither WAYLAND_DISPLAY nor DISPLAY)"},
+            {{"", "", ":0", false}, "the X display \":0\" did not answer"},
+            {{"xcb", "wayland-0", "", true}, "no X display is set (DISPLAY) (QT_QPA_PLATFORM=xcb)"},
+            {{"wayland;xcb", "", "", false},
+             "Qt's Wayland support is missing (install qt6-wayland); no X display is set (DISPLAY) "
+             "(QT_QPA_PLATFORM=wayland;xcb)"},
+            {{"wayland-egl", "", ":0", true},
+             "no Wayland display is set (WAYLAND_DISPLAY) (QT_QPA_PLATFORM=wayland-egl)"},
+            {{"vnc:size=800x600", "", ":0", true},
+             "the platform \"vnc\" did not start (QT_QPA_PLATFORM=vnc:size=800x600)"},
+        };
+        for (const auto& c : cases)
+            QCOMPARE(QString::fromStdString(NoPlatformText(c.facts)),
+                     QString::fromStdString("cannot open a window: " + c.text));
     }
 };
 
