@@ -7,7 +7,9 @@
 #   --bench      also the peer tools and the X server the benchmarks drive
 #   --fuzz       also clang and its fuzzer runtime (tests/fuzz/run.sh)
 #   --gui-tools  also an X server and the tools for screenshots, icons and manual runs
-#   --package    also what scripts/package.sh and the package trials need
+#   --package    also what scripts/package.sh and the package trials need (lintian
+#                checks the .deb); the trials install the file managers inside
+#                their own Debian root, not here
 #   --list       print the chosen packages instead of installing them
 set -euo pipefail
 
@@ -18,8 +20,10 @@ packages=(
   libgtest-dev libbenchmark-dev
   # The digest benchmark, built by the test command, compares librhash.
   librhash-dev
-  # The install tests: validators of the desktop files, AppStream data and file types.
-  desktop-file-utils appstream shared-mime-info libxml2-utils file
+  # The install tests: validators of the desktop files, AppStream data and file types,
+  # xdg-mime (with mimetype, which reads the file types) for the double-click check,
+  # and python3 to read the GNOME Files extension.
+  desktop-file-utils appstream shared-mime-info libxml2-utils file xdg-utils libfile-mimeinfo-perl python3
   # The test command checks the sources' layout.
   clang-format
 )
@@ -34,7 +38,7 @@ for arg in "$@"; do
     --fuzz) packages+=(clang libclang-rt-14-dev) ;;
     # dist/icons/render.sh draws the PNG icons with rsvg-convert.
     --gui-tools) packages+=("${x_tools[@]}" imagemagick librsvg2-bin) ;;
-    --package) packages+=(dpkg-dev debootstrap) ;;
+    --package) packages+=(dpkg-dev debootstrap lintian) ;;
     --list) list=1 ;;
     *) echo "install-deps.sh: unknown option $arg" >&2; exit 2 ;;
   esac

@@ -1,9 +1,11 @@
 #!/usr/bin/env bash
 # Installs the build into a temporary prefix and checks the result: the
-# program folder with its Storage.ini, the links in bin/, the desktop files
-# where desktops and file managers read them, and that the installed program
-# starts through its link, keeps its settings in ~/.config/Ostwick/Dorvane/
-# and writes nothing into the program folder.
+# program folder with its Storage.ini, the links in bin/ and to the documents,
+# the desktop files where desktops and file managers read them, and that the
+# installed program starts through its link, keeps its settings in
+# ~/.config/Ostwick/Dorvane/ and writes nothing into the program folder; that
+# --help and --version answer without a display, and that with no display the
+# program says so in one line instead of aborting.
 #
 # Usage: install_test.sh BUILD_DIR APP_ID
 set -euo pipefail
@@ -27,11 +29,25 @@ for f in dorvane dorvane-cli History.txt Copyrights.txt Storage.ini \
   expect_file "$program/$f"
 done
 [ -x "$prefix/$program/dorvane" ] || fail "$program/dorvane is not executable"
+# The catalogues lie with the program's other data, the documents with the
+# others; the program reads and opens them from its folder.
+[ -L "$prefix/$program/Languages" ] && [ "$(readlink -f "$prefix/$program/Languages")" = "$(readlink -f "$prefix/share/dorvane/Languages")" ] ||
+  fail "$program/Languages is no link to share/dorvane/Languages"
+doc=share/doc/dorvane
+for f in History.txt Copyrights.txt; do
+  [ -L "$prefix/$program/$f" ] && [ "$(readlink -f "$prefix/$program/$f")" = "$(readlink -f "$prefix/$doc/$f")" ] ||
+    fail "$program/$f is no link to $doc/$f"
+  cmp -s "$prefix/$doc/$f" "$(dirname "$0")/../../$f" || fail "$doc/$f differs from the source's $f"
+done
+grep -q '^Format: https://www.debian.org/doc/packaging-manuals/copyright-format/1.0/$' "$prefix/$doc/copyright" ||
+  fail "$doc/copyright is not machine-readable"
+gzip -dc "$prefix/$doc/changelog.gz" | head -n 1 | grep -q '^dorvane ([0-9][^)]*) unstable; urgency=medium$' ||
+  fail "$doc/changelog.gz is no changelog"
 # The marker word alone: "#USER#" followed by a line break would name a folder.
 [ "$(od -An -c "$prefix/$program/Storage.ini" | tr -d ' \n')" = "#USER#" ] ||
   fail "Storage.ini does not hold exactly #USER#: $(od -An -c "$prefix/$program/Storage.ini")"
 # Nothing but catalogues and flags in Languages/.
-stray=$(find "$prefix/$program/Languages" -type f ! -name '*.po' ! -name '*.pot' ! -name '*.png')
+stray=$(find "$prefix/$program/Languages/" -type f ! -name '*.po' ! -name '*.pot' ! -name '*.png')
 [ -z "$stray" ] || fail "unexpected files in Languages/: $stray"
 
 for link in dorvane dorvane-cli; do
@@ -41,7 +57,8 @@ for link in dorvane dorvane-cli; do
 done
 
 share=share
-for f in "applications/$app_id.desktop" "metainfo/$app_id.metainfo.xml" "mime/packages/$app_id.xml" \
+for f in "applications/$app_id.desktop" "applications/$app_id.Verify.desktop" "metainfo/$app_id.metainfo.xml" \
+         "mime/packages/$app_id.xml" nautilus-python/extensions/dorvane.py "Thunar/sendto/$app_id.desktop" \
          "icons/hicolor/scalable/apps/$app_id.svg" \
          kio/servicemenus/dorvane-hash.desktop kio/servicemenus/dorvane-verify.desktop \
          nemo/actions/dorvane-hash.nemo_action nemo/actions/dorvane-verify.nemo_action \
@@ -62,6 +79,27 @@ done
 # The command-line tool through its link.
 version=$("$prefix/bin/dorvane-cli" --version) || fail "dorvane-cli --version failed"
 [[ $version == "dorvane-cli "[0-9]* ]] || fail "dorvane-cli --version said: $version"
+
+# The window program answers --help and --version as the command-line tool
+# does, with no display; with no display at all it says what is missing.
+if [ -x "$prefix/bin/dorvane" ]; then
+  no_display=(env -i PATH="$PATH" HOME="$tmp" XDG_RUNTIME_DIR="$tmp" ASAN_OPTIONS=detect_leaks=0 LANG=C.UTF-8)
+  help=$("${no_display[@]}" "$prefix/bin/dorvane" --help 2>&1) || fail "dorvane --help ended with status $?: $help"
+  for option in --verify --lang --help --version; do
+    grep -q -- "$option" <<<"$help" || fail "dorvane --help does not name $option: $help"
+  done
+  version=$("${no_display[@]}" "$prefix/bin/dorvane" --version 2>&1) || fail "dorvane --version failed: $version"
+  [[ $version == "dorvane "[0-9]* ]] || fail "dorvane --version said: $version"
+  [ "${version#dorvane }" = "$("$prefix/bin/dorvane-cli" --version | sed 's/^dorvane-cli //')" ] ||
+    fail "the programs give different versions: $version"
+  for platform in '' xcb; do
+    status=0
+    said=$("${no_display[@]}" ${platform:+QT_QPA_PLATFORM=$platform} timeout 60 "$prefix/bin/dorvane" 2>&1) ||
+      status=$?
+    [ $status -eq 1 ] && [ "$(wc -l <<<"$said")" -eq 1 ] && [[ $said == "dorvane: cannot open a window: no "* ]] ||
+      fail "with no display (QT_QPA_PLATFORM=$platform) the program ended with status $status, saying: $said"
+  done
+fi
 
 # The program through its link, on Qt's offscreen platform, closing its main
 # window by itself after a moment; its settings go to the user's folder.
