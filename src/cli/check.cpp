@@ -30,7 +30,7 @@ struct TCheckFileSlot {
     std::string Error;   // why it could not be used at all; empty when it was read
     std::string Warning; // it was cut at the bound
     size_t BadLines = 0;
-    size_t Matched = 0, Failed = 0, Unreadable = 0;
+    size_t Matched = 0, Failed = 0, Unreadable = 0, Unsupported = 0;
 };
 
 // A part of a check file in the batch being checked: its lines are the plan's
@@ -84,7 +84,7 @@ private:
 
     void readCheckFile(const std::string& name) {
         const size_t slot = m_slots.size();
-        m_slots.push_back(TCheckFileSlot{name, {}, {}, 0, 0, 0, 0});
+        m_slots.push_back(TCheckFileSlot{name, {}, {}, 0, 0, 0, 0, 0});
         TCheckReadOptions options;
         options.MaxBytes = kMaxCheckFileBytes;
         try {
@@ -158,10 +158,17 @@ private:
                 m_partBegun = true;
                 m_entry = part.Begin;
             }
-            for (; m_entry < part.End; ++m_entry) {
-                if (m_plan->Status(m_entry) == csWaiting)
-                    return;
-                printEntry(slot, m_entry);
+            while (m_entry < part.End) {
+                // The digests of one line (a line may list several) are told together.
+                size_t end = m_entry + 1;
+                const int line = m_plan->Entries()[m_entry].Line;
+                while (end < part.End && m_plan->Entries()[end].Line == line)
+                    ++end;
+                for (size_t entry = m_entry; entry < end; ++entry)
+                    if (m_plan->Status(entry) == csWaiting)
+                        return;
+                printLine(slot, m_entry, end);
+                m_entry = end;
             }
             if (part.Last)
                 endCheckFile(slot);
@@ -182,8 +189,28 @@ private:
                            ": improperly formatted checksum line");
     }
 
-    void printEntry(TCheckFileSlot& slot, size_t entry) {
-        const TCheckOutcome outcome = m_plan->Outcome(entry);
+    // The line of entries first..end (its digests): OK when every one matched, else the
+    // worst of their outcomes.
+    void printLine(TCheckFileSlot& slot, size_t first, size_t end) {
+        size_t worst = first;
+        const auto rank = [this](size_t entry) {
+            switch (m_plan->Status(entry)) {
+            case csFailed:
+                return 3;
+            case csError:
+            case csMissing:
+                return 2;
+            case csUnsupported:
+                return 1;
+            default:
+                return 0;
+            }
+        };
+        for (size_t entry = first + 1; entry < end; ++entry)
+            if (rank(entry) > rank(worst))
+                worst = entry;
+        const TCheckEntry& line = m_plan->Entries()[worst];
+        const TCheckOutcome outcome = m_plan->Outcome(worst);
         bool print = printsResults();
         switch (outcome.Status) {
         case csOK:
@@ -192,25 +219,34 @@ private:
             break;
         case csFailed:
             ++slot.Failed;
+            // An untagged digest that none of the algorithms of its length gave.
+            if (HashTypeCount(line.Candidates) > 1 && printsResults())
+                diagnostic(line.Path + ": the digest matched none of " + HashTypesToText(line.Candidates));
             break;
         case csMissing:
             if (m_options.IgnoreMissing)
                 return;
             ++slot.Unreadable;
-            diagnostic(m_plan->Entries()[entry].Path + ": " + std::strerror(ENOENT));
+            diagnostic(line.Path + ": " + std::strerror(ENOENT));
             break;
         case csError:
             ++slot.Unreadable;
             diagnostic(outcome.Reason);
             break;
+        case csUnsupported:
+            ++slot.Unsupported;
+            if (printsResults())
+                diagnostic(CheckFileDisplayName(slot.Name) + ": " + std::to_string(line.Line) + ": " +
+                           line.Tag + " is an algorithm this program does not compute");
+            return;
         case csWaiting:
         case csSkipped:
         case csNotChecked:
             return;
         }
         if (print) {
-            const std::string line = m_plan->ResultLine(entry);
-            m_out.write(line.data(), static_cast<std::streamsize>(line.size()));
+            const std::string text = m_plan->ResultLine(worst);
+            m_out.write(text.data(), static_cast<std::streamsize>(text.size()));
             m_out.put('\n');
         }
     }
@@ -227,6 +263,9 @@ private:
             if (slot.BadLines > 0)
                 diagnostic(
                     warning(slot.BadLines, "line is improperly formatted", "lines are improperly formatted"));
+            if (slot.Unsupported > 0)
+                diagnostic(warning(slot.Unsupported, "line names an algorithm that is not supported",
+                                   "lines name an algorithm that is not supported"));
             if (slot.Unreadable > 0)
                 diagnostic(warning(slot.Unreadable, "listed file could not be read",
                                    "listed files could not be read"));
@@ -239,7 +278,8 @@ private:
         // A check file passes when something matched and nothing failed: one whose
         // every file was missing and ignored has verified nothing.
         const bool passed = slot.Matched > 0 && slot.Failed == 0 && slot.Unreadable == 0 &&
-                            slot.Warning.empty() && !(m_options.Strict && slot.BadLines > 0);
+                            slot.Warning.empty() &&
+                            !(m_options.Strict && (slot.BadLines > 0 || slot.Unsupported > 0));
         if (!passed)
             m_status = std::max(m_status, 1);
     }

@@ -44,14 +44,24 @@ enum TCheckLineForm : int {
     clBSD = 3, ///< "MD5 (name) = digest"
 };
 
-/// One readable line of a check file.
+/// One digest of a readable line of a check file (a line listing several digests of a file
+/// gives an entry for each).
 struct TCheckEntry {
     int Line = 0; ///< number of the line in its check file, from 1
     TCheckLineForm Form = clGNU;
+    /// The algorithm the line or the check file names, else the likeliest of Candidates;
+    /// htNone for a line tagged with an algorithm we do not compute (Tag).
     THashType HashType = htNone;
-    std::string Digest; ///< the expected digest as written (hexadecimal, either case)
-    std::string Name;   ///< the file name as written, unescaped, with "/" between folders
-    std::string Path;   ///< the file to read: Name in the check file's folder, or Name when absolute
+    /// Every algorithm that may have written Digest: one when the line or the check file names
+    /// it, all of that digest length otherwise (SHA256, SHA3-256, BLAKE3 ... for 64 digits).
+    THashTypes Candidates;
+    /// The tag of a line of an algorithm we do not compute ("SM3"); empty otherwise.
+    std::string Tag;
+    /// The expected digest as written (either case), in the byte order its algorithm writes;
+    /// as written too when Tag is set.
+    std::string Digest;
+    std::string Name; ///< the file name as written, unescaped, with "/" between folders
+    std::string Path; ///< the file to read: Name in the check file's folder, or Name when absolute
 };
 
 /// What one check file holds.
@@ -75,13 +85,27 @@ struct TCheckReadOptions {
     bool RegularFilesOnly = false;
     /// Polled between pieces: once true, the reading stops with ECheckFileCancelled.
     const std::atomic<bool>* Cancel = nullptr;
+    /// The algorithms an untagged line may be taken for (the user's choice); empty: any.
+    THashTypes Allowed;
 };
 
 /// The algorithm a check file's name or extension stands for (".md5", ".sfv", "SHA256SUMS",
 /// "x.sha1sum" ...), compared without regard to case; htNone when the name tells nothing.
 THashType CheckFileHashTypeHint(std::string_view checkFileName);
-/// The algorithm of an untagged digest of hexDigits digits: the hint when its digests have
-/// that length, else CRC32 (8), MD5 (32), SHA1 (40), SHA256 (64), SHA512 (128); htNone otherwise.
+/// What a check file tells of the algorithms that wrote its untagged lines.
+struct TCheckHint {
+    THashType Type = htNone; ///< named by the check file's name or extension (CheckFileHashTypeHint)
+    bool Ours = false;       ///< our own log: only the ten classic algorithms wrote it
+    THashTypes Allowed;      ///< the user's choice of algorithms; empty: any
+};
+/// The algorithms that may have written an untagged digest of hexDigits digits: the hint's
+/// type when its digests have that length, else every type of that length (of the ten only
+/// in our own logs), as far as Allowed lets them; empty when none.
+THashTypes UntaggedHashTypes(size_t hexDigits, const TCheckHint& hint);
+/// The type in common use among types: CRC32, MD5, SHA1, SHA256 or SHA512 where present, else
+/// the first in type order; htNone for none.
+THashType LikeliestHashType(THashTypes types);
+/// The likeliest algorithm of an untagged digest of hexDigits digits with only a file-name hint.
 THashType UntaggedHashType(size_t hexDigits, THashType hint);
 /// The algorithm of a BSD tag ("SHA256", "sha-256", "RMD160", "RipeMD160" ...); htNone when unknown.
 THashType TaggedHashType(std::string_view tag);
@@ -101,8 +125,10 @@ bool EscapeCheckName(std::string_view name, std::string& escaped);
 bool UnescapeCheckName(std::string_view escaped, std::string& name);
 
 /// Reads the lines of a check file held in memory. Lines that cannot be read are counted in
-/// BadLines; ECheckFileError when there is no readable line at all.
-TCheckFile ParseCheckFile(std::string_view content, const std::string& checkFileName);
+/// BadLines; ECheckFileError when there is no readable line at all. allowed restricts the
+/// algorithms an untagged line may be taken for (empty: any).
+TCheckFile ParseCheckFile(std::string_view content, const std::string& checkFileName,
+                          THashTypes allowed = {});
 class TLineParser;
 
 /// Reads a check file, or standard input for "-", a part at a time, so that one of any length

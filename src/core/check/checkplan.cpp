@@ -14,13 +14,10 @@ namespace dorvane {
 
 const TMessageText sDigestNotComputed{"ucheckfile", "sdigestnotcomputed", "The %s digest was not computed"};
 
-namespace {
-
-std::string normalPath(std::string_view path) {
-    return std::filesystem::path(path).lexically_normal().string();
+bool IsSlowHashType(THashType type) {
+    // MD2 reads about 10 MB/s, a hundred times slower than any other.
+    return type == htMD2;
 }
-
-} // namespace
 
 std::string CheckStatusText(TCheckStatus status) {
     switch (status) {
@@ -35,6 +32,8 @@ std::string CheckStatusText(TCheckStatus status) {
         return "SKIPPED";
     case csNotChecked:
         return "NOT CHECKED";
+    case csUnsupported:
+        return "UNSUPPORTED";
     case csWaiting:
         break;
     }
@@ -91,20 +90,43 @@ void TCheckPlan::Add(TCheckFile file) {
     if (first) {
         m_entries.reserve(file.Entries.size());
         m_status.reserve(file.Entries.size());
+        m_shownType.reserve(file.Entries.size());
         m_items.reserve(file.Entries.size());
         m_itemOfPath->reserve(file.Entries.size());
     }
     for (TCheckEntry& entry : file.Entries) {
         const size_t index = m_entries.size();
-        std::string path = normalPath(entry.Path);
-        size_t item = m_itemOfPath->find(path);
+        m_shownType.push_back(static_cast<uint8_t>(entry.HashType));
+        if (!entry.Tag.empty()) {
+            // An algorithm we do not compute: there is nothing to read for it.
+            m_entries.push_back(std::move(entry));
+            m_status.push_back(csUnsupported);
+            ++m_counts.Unsupported;
+            continue;
+        }
+        // The path as written: the system resolves it as it resolves any other tool's.
+        size_t item = m_itemOfPath->find(entry.Path);
         if (item == npos) {
             item = m_items.size();
-            m_items.push_back(TCheckItem{std::move(path), {}, {}});
+            m_items.push_back(TCheckItem{entry.Path, {}, {}, {}, 0});
             m_itemOfPath->insert(item);
         }
-        m_items[item].Types.include(entry.HashType);
-        m_items[item].Entries.push_back(index);
+        TCheckItem& it = m_items[item];
+        // A slow algorithm among quicker guesses of the same length is read for only when none
+        // of them matched: an MD5 file is not read at MD2's speed to rule MD2 out.
+        THashTypes now = entry.Candidates;
+        THashTypes later;
+        for (int t = htFirst; t <= htLast; ++t) {
+            const auto type = static_cast<THashType>(t);
+            if (now.contains(type) && IsSlowHashType(type) &&
+                THashTypes(now.mask() & ~(1u << t)).mask() != 0) {
+                now.exclude(type);
+                later.include(type);
+            }
+        }
+        it.Types = THashTypes(it.Types.mask() | now.mask());
+        it.Deferred = THashTypes(it.Deferred.mask() | later.mask());
+        it.Entries.push_back(index);
         m_entries.push_back(std::move(entry));
         m_status.push_back(csWaiting);
         ++m_counts.Waiting;
@@ -120,12 +142,13 @@ size_t TCheckPlan::CheckFileOf(size_t entry) const {
 }
 
 size_t TCheckPlan::FindItem(std::string_view path) const {
-    return m_itemOfPath->find(normalPath(path));
+    return m_itemOfPath->find(path);
 }
 
 TCheckOutcome TCheckPlan::Outcome(size_t entry) const {
     TCheckOutcome outcome;
     outcome.Status = Status(entry);
+    outcome.Type = static_cast<THashType>(m_shownType[entry]);
     const auto detail = m_details.find(entry);
     if (detail != m_details.end())
         (outcome.Status == csError ? outcome.Reason : outcome.Computed) = detail->second;
@@ -146,6 +169,8 @@ int& TCheckPlan::counter(TCheckStatus status) {
         return m_counts.Skipped;
     case csNotChecked:
         return m_counts.NotChecked;
+    case csUnsupported:
+        return m_counts.Unsupported;
     case csWaiting:
         break;
     }
@@ -163,20 +188,54 @@ void TCheckPlan::setOutcome(size_t entry, TCheckStatus status, std::string detai
         m_details.insert_or_assign(entry, std::move(detail));
 }
 
-void TCheckPlan::SetHashes(size_t item, const THashList& hashes) {
+THashTypes TCheckPlan::SetHashes(size_t item, const THashList& hashes) {
+    uint32_t stillNeeded = 0;
     for (size_t index : m_items.at(item).Entries) {
+        if (Status(index) != csWaiting)
+            continue; // settled by an earlier read of the file
         const TCheckEntry& entry = m_entries[index];
-        if (!hashes.HasValue(entry.HashType)) {
+        // The named or likeliest algorithm first, then the others that could have written it.
+        THashType matched = htNone;
+        THashType shown = htNone;
+        const auto tryType = [&](THashType type) {
+            if (matched != htNone || !entry.Candidates.contains(type) || !hashes.HasValue(type))
+                return;
+            if (shown == htNone)
+                shown = type;
+            if (SameHashText(hashes.GetValue(type), entry.Digest))
+                matched = type;
+        };
+        tryType(entry.HashType);
+        for (int t = htFirst; t <= htLast; ++t)
+            tryType(static_cast<THashType>(t));
+        if (matched != htNone) {
+            m_shownType[index] = static_cast<uint8_t>(matched);
+            setOutcome(index, csOK, m_keepMatched ? hashes.GetValue(matched) : std::string());
+            continue;
+        }
+        const uint32_t missing = entry.Candidates.mask() & ~hashes.Types().mask();
+        const auto earlier = m_details.find(index); // what the first read of the file gave
+        if (missing != 0 && (missing & m_items[item].Deferred.mask()) == missing && shown != htNone) {
+            // None of the quick guesses matched: the slow ones are read for before FAILED.
+            // Meanwhile the line keeps the likeliest digest of this read, to show if none does.
+            stillNeeded |= missing;
+            m_shownType[index] = static_cast<uint8_t>(shown);
+            m_details.insert_or_assign(index, hashes.GetValue(shown));
+            continue;
+        }
+        if (earlier != m_details.end()) {
+            setOutcome(index, csFailed, std::move(earlier->second));
+            continue;
+        }
+        if (shown == htNone) {
             setOutcome(index, csError,
                        FormatMessage(sDigestNotComputed.text(), {HashTypeToName(entry.HashType)}));
             continue;
         }
-        std::string computed = hashes.GetValue(entry.HashType);
-        const TCheckStatus status = SameHashText(computed, entry.Digest) ? csOK : csFailed;
-        if (status == csOK && !m_keepMatched)
-            computed.clear();
-        setOutcome(index, status, std::move(computed));
+        m_shownType[index] = static_cast<uint8_t>(shown);
+        setOutcome(index, csFailed, hashes.GetValue(shown));
     }
+    return THashTypes(stillNeeded);
 }
 
 void TCheckPlan::SetMissing(size_t item) {

@@ -20,6 +20,9 @@ namespace dorvane {
 
 extern const TMessageText sDigestNotComputed; // "The %s digest was not computed"
 
+/// An algorithm slow enough (MD2) that a guess at it waits for the quicker guesses to fail.
+bool IsSlowHashType(THashType type);
+
 /// Where the check of one line stands.
 enum TCheckStatus : int {
     csWaiting = 0, ///< its file has not been read yet
@@ -30,6 +33,8 @@ enum TCheckStatus : int {
     csSkipped = 5, ///< the user stopped the reading of its file
     /// the check ended (was cancelled) before its file was read
     csNotChecked = 6,
+    /// the line names an algorithm we do not compute (TCheckEntry::Tag)
+    csUnsupported = 7,
 };
 
 /// The word checksum tools print for a line: "OK", "FAILED", "FAILED open or read"
@@ -40,7 +45,10 @@ std::string CheckStatusText(TCheckStatus status);
 /// One file a check has to read, with every algorithm its lines need.
 struct TCheckItem {
     std::string Path;
-    THashTypes Types;
+    THashTypes Types; ///< computed in the first read
+    /// Slow algorithms among the guesses of untagged lines (MD2 beside MD5 ...): read for in a
+    /// second read only when none of the quicker guesses of a line matched.
+    THashTypes Deferred;
     std::vector<size_t> Entries; ///< indexes into TCheckPlan::Entries(), in line order
     int64_t Size = 0;            ///< the file's size when the plan was measured (0 when unknown)
 };
@@ -48,6 +56,9 @@ struct TCheckItem {
 /// The outcome of one line.
 struct TCheckOutcome {
     TCheckStatus Status = csWaiting;
+    /// The algorithm the line was checked by: the one that matched (OK), the one whose digest
+    /// Computed is (FAILED), else the line's own (TCheckEntry::HashType).
+    THashType Type = htNone;
     /// The digest the file gave, as the algorithm wrote it: FAILED, and OK when the plan keeps it.
     std::string Computed;
     std::string Reason; ///< why the file could not be read (ERROR)
@@ -61,7 +72,8 @@ struct TCheckCounts {
     int Error = 0;
     int Skipped = 0;
     int NotChecked = 0;
-    int BadLines = 0; ///< lines of the check files that could not be read
+    int Unsupported = 0; ///< lines of an algorithm we do not compute
+    int BadLines = 0;    ///< lines of the check files that could not be read
 };
 
 /// The work of checking one or more check files: each named file appears once, as an item
@@ -91,7 +103,7 @@ public:
     /// Index into CheckFiles() of the check file that holds an entry.
     size_t CheckFileOf(size_t entry) const;
     const std::vector<TCheckItem>& Items() const { return m_items; }
-    /// The item that reads path (compared after "." and ".." are resolved); npos when none does.
+    /// The item that reads path (as written); npos when none does.
     size_t FindItem(std::string_view path) const;
 
     TCheckStatus Status(size_t entry) const { return static_cast<TCheckStatus>(m_status[entry]); }
@@ -99,9 +111,11 @@ public:
     TCheckOutcome Outcome(size_t entry) const;
     const TCheckCounts& Counts() const { return m_counts; }
 
-    /// The digests read from an item's file: each of its lines is OK or FAILED, or ERROR
-    /// when the digest of its algorithm is not among them.
-    void SetHashes(size_t item, const THashList& hashes);
+    /// The digests read from an item's file: each of its lines waiting is OK when the digest of
+    /// one of its candidates matches, FAILED when none does, or ERROR when none was computed.
+    /// Returns the deferred slow algorithms still to read the file for (the lines they could
+    /// match stay waiting), or nothing when every line of the item is settled.
+    THashTypes SetHashes(size_t item, const THashList& hashes);
     /// The item's file does not exist: each of its lines is MISSING.
     void SetMissing(size_t item);
     /// The item's file could not be read: each of its lines is ERROR with that reason.
@@ -132,7 +146,8 @@ private:
     std::vector<TCheckEntry> m_entries;
     std::vector<TCheckItem> m_items;
     std::unique_ptr<TItemIndex> m_itemOfPath;
-    std::vector<uint8_t> m_status; // a TCheckStatus per entry
+    std::vector<uint8_t> m_status;    // a TCheckStatus per entry
+    std::vector<uint8_t> m_shownType; // TCheckOutcome::Type per entry
     // Computed (FAILED, and OK when kept) or Reason (ERROR) of the entries that have one.
     std::unordered_map<size_t, std::string> m_details;
     TCheckCounts m_counts;

@@ -18,12 +18,17 @@ void TCheckRun::Start() {
 void TCheckRun::feed() {
     const std::vector<TCheckItem>& items = m_plan.Items();
     while (!m_cancelled && m_queued < items.size() && (m_ahead == 0 || m_queued < m_settled + m_ahead)) {
-        const TCheckItem& item = items[m_queued++];
-        // A client without work tells heBusy when it gets some: its state
-        // is not idle any more, whatever came before.
-        m_idle = false;
-        m_client.QueueFile(TQueuedFile{item.Path, item.Types, TFileSource::Path, 0});
+        queue(m_queued, items[m_queued].Types);
+        ++m_queued;
     }
+}
+
+void TCheckRun::queue(size_t item, THashTypes types) {
+    // A client without work tells heBusy when it gets some: its state is not
+    // idle any more, whatever came before.
+    m_idle = false;
+    m_inQueue.push_back(item);
+    m_client.QueueFile(TQueuedFile{m_plan.Items()[item].Path, types, TFileSource::Path, 0});
 }
 
 void TCheckRun::Skip() {
@@ -55,9 +60,10 @@ bool TCheckRun::Handle(const THashingNotice& notice) {
         return false;
     case heFileStarted:
         // The worker takes the names in the order they were queued.
-        if (m_next >= m_plan.Items().size() || !notice.File)
+        if (m_inQueue.empty() || !notice.File)
             return false;
-        m_current = m_next++;
+        m_current = m_inQueue.front();
+        m_inQueue.pop_front();
         m_record = notice.File.get();
         m_percent = 0;
         return false;
@@ -68,7 +74,14 @@ bool TCheckRun::Handle(const THashingNotice& notice) {
     case heFileFinished:
         if (m_current == TCheckPlan::npos || notice.File.get() != m_record)
             return false;
-        m_plan.SetHashes(m_current, notice.File->Hashes());
+        if (const THashTypes more = m_plan.SetHashes(m_current, notice.File->Hashes());
+            !more.empty() && !m_cancelled) {
+            // None of the quick guesses of a line matched: the file is read again for the slow ones.
+            queue(m_current, more);
+            m_current = TCheckPlan::npos;
+            m_record = nullptr;
+            return true;
+        }
         settled();
         return true;
     case heError:

@@ -3,6 +3,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <deque>
 
 #include "core/check/checkplan.h"
 #include "core/engine/hashjob.h"
@@ -56,11 +57,13 @@ private:
     void finish();
     void failed(const std::string& reason);
 
+    void queue(size_t item, THashTypes types);
+
     TCheckPlan& m_plan;
     TJobClient& m_client;
     const size_t m_ahead;
-    size_t m_queued = 0;                 // items put on the queue
-    size_t m_next = 0;                   // the item the worker comes to next
+    size_t m_queued = 0;                 // items put on the queue for their first read
+    std::deque<size_t> m_inQueue;        // the items queued and not begun, in the queue's order
     size_t m_current = TCheckPlan::npos; // the item being read
     const THashFile* m_record = nullptr; // the record the worker fills for it
     int m_percent = 0;

@@ -22,6 +22,8 @@ const std::string& VerifyStatusWord(TCheckStatus status, bool ended, const TVeri
         return texts.Skipped;
     case csNotChecked:
         return texts.NotChecked;
+    case csUnsupported:
+        return texts.Unsupported;
     case csWaiting:
         break;
     }
@@ -37,7 +39,14 @@ std::array<std::string, vcColumnCount> VerifyRowCells(const TCheckPlan& plan, si
     cells[vcName] = line.Name;
     // A name may hold a line break (the escaped form of sum files): one row stays one line.
     ReplaceLineBreaks(cells[vcName]);
-    cells[vcAlgorithm] = HashTypeToName(line.HashType);
+    // The algorithm that matched, the one named, the tag we do not know, or, for a digest that
+    // none of the algorithms of its length gave, all of them.
+    if (!line.Tag.empty())
+        cells[vcAlgorithm] = line.Tag;
+    else if (outcome.Status == csFailed && HashTypeCount(line.Candidates) > 1)
+        cells[vcAlgorithm] = HashTypesToText(line.Candidates);
+    else
+        cells[vcAlgorithm] = HashTypeToName(outcome.Type);
     cells[vcExpected] = CaseHashText(line.Digest, upper);
     if (outcome.Status == csError)
         cells[vcComputed] = outcome.Reason;

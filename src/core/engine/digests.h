@@ -30,10 +30,17 @@ enum THashType : int {
     htED2K = 10,
 };
 constexpr int htFirst = 1;
+/// The last of the ten classic types, which the main window shows in fixed rows.
+constexpr int htClassicLast = 10;
 constexpr int htLast = 10;
 /// True for the ordinals of the ten types, 1..10.
 constexpr bool IsHashType(int type) {
     return type >= htFirst && type <= htLast;
+}
+
+/// True for the ordinals of the ten classic types, 1..10.
+constexpr bool IsClassicHashType(int type) {
+    return type >= htFirst && type <= htClassicLast;
 }
 
 /// A set of hash types: bit n stands for ordinal n. Only ordinals 1..10 are members.

@@ -102,6 +102,10 @@ TEST(HashJob, EachClientGetsItsOwnNoticesFramedByItsOwnState) {
     const std::string a = dir.write("a.txt", "abc"), b = dir.write("b.txt", "abd");
     const std::string c = dir.write("c.txt", "x");
     THashJob job;
+    // A third client's file holds the worker while the others queue theirs.
+    auto blocker = job.NewClient();
+    blocker->SetHashTypes({htCRC32});
+    blocker->QueueFile(SparseFile(dir, "blocker", int64_t{256} << 20));
     auto first = job.NewClient();
     auto second = job.NewClient();
     first->SetHashTypes({htMD5});
