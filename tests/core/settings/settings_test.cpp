@@ -376,6 +376,34 @@ TEST(Settings, UnreadableOrMissingFileKeepsTheCurrentValues) {
     }));
 }
 
+// Whether a save would write anything else than the file the settings were read from (or were
+// last written to): a save that fails otherwise loses nothing.
+TEST(Settings, ChangedComparesWithWhatWasLastReadOrWritten) {
+    TempDir tmp;
+    TSettings s;
+    EXPECT_TRUE(s.Changed()); // nothing read or written yet
+    s.Load(tmp.file("missing.ini"));
+    EXPECT_FALSE(s.Changed()); // the defaults, as a missing file gives them
+    s.StayOnTop = true;
+    EXPECT_TRUE(s.Changed());
+    s.StayOnTop = false;
+    EXPECT_FALSE(s.Changed());
+
+    // A hand-edited file: what reading it gives, not its text, counts.
+    s.Load(dataDir + "hand-edited.ini");
+    EXPECT_FALSE(s.Changed());
+    s.MainFormLocation.LoadFromText("1,1,2,3,4,0");
+    EXPECT_TRUE(s.Changed());
+    ASSERT_TRUE(s.Save(tmp.file("Settings.ini")));
+    EXPECT_FALSE(s.Changed());
+    // A failed save leaves the change to be told.
+    s.CompareToAnyHash = !s.CompareToAnyHash;
+    EXPECT_FALSE(s.Save(""));
+    EXPECT_TRUE(s.Changed());
+    s.Reset();
+    EXPECT_TRUE(s.Changed());
+}
+
 TEST(Settings, ThereIsOneGlobalInstance) {
     Settings().LanguageCode = "fr";
     EXPECT_EQ(&Settings(), &Settings());
