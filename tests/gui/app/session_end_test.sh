@@ -45,12 +45,16 @@ for sig in TERM INT HUP; do
 
   sent=$(date +%s%N)
   kill -s "$sig" "$pid"
-  (sleep 20 && kill -KILL "$pid" 2>/dev/null) &
-  watchdog=$!
+  # Gone, or given up on after 20 seconds.
+  for ((i = 0; i < 2000; i++)); do
+    [ "$(ps -o stat= -p "$pid" 2>/dev/null | cut -c1)" = Z ] && break
+    kill -0 "$pid" 2>/dev/null || break
+    sleep 0.01
+  done
+  ended=$(date +%s%N)
+  kill -KILL "$pid" 2>/dev/null || true
   status=0
   wait "$pid" || status=$?
-  kill "$watchdog" 2>/dev/null || true
-  ended=$(date +%s%N)
   pid=
   elapsed=$(((ended - sent) / 1000000))
   echo "SIG$sig: ended with status $status after $elapsed ms"
