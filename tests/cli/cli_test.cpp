@@ -1,10 +1,17 @@
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
 #include <sys/wait.h>
+#include <unistd.h>
 
 #include <algorithm>
+#include <chrono>
+#include <csignal>
+#include <cstring>
 #include <filesystem>
+#include <functional>
 #include <sstream>
+#include <thread>
 
 #include "cli/clirun.h"
 #include "core/base/functions.h"
@@ -344,6 +351,106 @@ TEST_F(CliTest, AFailedOutputFileLeavesTheOldOneWhole) {
     EXPECT_EQ(ReadFileBytes(scratch.file("err")), "Cannot write " + output + ": No space left on device\n");
     EXPECT_EQ(ReadFileBytes(scratch.file("listing")), "sums.md5\n");
     EXPECT_EQ(ReadFileBytes(scratch.file("kept")), old);
+}
+
+// Starts the tool reading standard input from a pipe the test holds open, so that it is in the
+// middle of writing its output until the test ends it; environment holds "NAME=VALUE" entries to add.
+pid_t StartReadingAPipe(const std::vector<std::string>& args, const std::vector<std::string>& environment,
+                        int& pipeWriter) {
+    int fds[2];
+    if (::pipe(fds) != 0)
+        return -1;
+    const pid_t child = ::fork();
+    if (child == 0) {
+        ::dup2(fds[0], STDIN_FILENO);
+        ::close(fds[0]);
+        ::close(fds[1]);
+        const int null = ::open("/dev/null", O_WRONLY);
+        ::dup2(null, STDOUT_FILENO);
+        ::dup2(null, STDERR_FILENO);
+        for (const std::string& e : environment)
+            ::putenv(const_cast<char*>(e.c_str()));
+        std::vector<char*> argv{const_cast<char*>(DORVANE_CLI_PATH)};
+        for (const std::string& a : args)
+            argv.push_back(const_cast<char*>(a.c_str()));
+        argv.push_back(nullptr);
+        ::execv(DORVANE_CLI_PATH, argv.data());
+        ::_exit(127);
+    }
+    ::close(fds[0]);
+    pipeWriter = fds[1];
+    return child;
+}
+
+// Waits up to ten seconds for found() to answer true.
+bool WaitUntil(const std::function<bool()>& found) {
+    for (int i = 0; i < 1000; ++i) {
+        if (found())
+            return true;
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+    return false;
+}
+
+bool HasEntryContaining(const std::string& folder, const std::string& part) {
+    std::error_code ec;
+    for (const fs::directory_entry& e : fs::directory_iterator(folder, ec))
+        if (e.path().filename().string().find(part) != std::string::npos)
+            return true;
+    return false;
+}
+
+// Whether the process has a file open whose path begins with folder.
+bool HasFileOpenIn(pid_t pid, const std::string& folder) {
+    std::error_code ec;
+    for (const fs::directory_entry& e : fs::directory_iterator("/proc/" + std::to_string(pid) + "/fd", ec)) {
+        const std::string target = fs::read_symlink(e.path(), ec).string();
+        if (!ec && target.rfind(folder + "/", 0) == 0)
+            return true;
+    }
+    return false;
+}
+
+// SIGTERM, SIGINT or SIGHUP in the middle of writing -o: the tool ends by the signal, as the
+// user asked, the old file is as it was and nothing is left behind: neither the temporary file
+// beside the target nor the copy held elsewhere when the folder takes no file.
+TEST_F(CliTest, ASignalWhileWritingLeavesTheOldFileAndNothingElse) {
+    const std::string old = "; the sums of yesterday\r\n";
+    const std::string runtime = scratch.file("runtime");
+    fs::create_directory(runtime);
+    const struct {
+        int signal;
+        std::string name;
+        bool staged;
+    } cases[] = {
+        {SIGTERM, "sums.md5", false},
+        {SIGINT, "sums.md5", false},
+        {SIGHUP, "sums.md5", false},
+        // No temporary name fits beside this one: the new content is held in the runtime folder.
+        {SIGTERM, std::string(250, 's'), true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::string(strsignal(c.signal)) + (c.staged ? ", staged" : ""));
+        const std::string outDir = dir.file("out");
+        fs::remove_all(outDir);
+        const std::string output = dir.write("out/" + c.name, old);
+        int writer = -1;
+        const pid_t pid = StartReadingAPipe({"-a", "MD5", "--sum", "-o", output, "-"},
+                                            {"XDG_RUNTIME_DIR=" + runtime}, writer);
+        ASSERT_GT(pid, 0);
+        ASSERT_EQ(::write(writer, "some bytes", 10), 10);
+        const bool writing = WaitUntil(
+            [&] { return c.staged ? HasFileOpenIn(pid, runtime) : HasEntryContaining(outDir, ".tmp-"); });
+        EXPECT_TRUE(writing);
+        ::kill(pid, c.signal);
+        int status = 0;
+        ASSERT_EQ(::waitpid(pid, &status, 0), pid);
+        ::close(writer);
+        EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == c.signal) << status;
+        EXPECT_EQ(ReadFileBytes(output), old);
+        EXPECT_EQ(std::distance(fs::directory_iterator(outDir), fs::directory_iterator()), 1);
+        EXPECT_EQ(std::distance(fs::directory_iterator(runtime), fs::directory_iterator()), 0);
+    }
 }
 
 TEST_F(CliTest, NamesWithLineBreaksOrNotInUtf8) {

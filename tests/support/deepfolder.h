@@ -1,9 +1,10 @@
 #pragma once
 // A chain of folders nested so deep that the full path of the innermost ones
-// is longer than the system allows: a folder that cannot be listed by name,
-// even by root.
+// is longer than one system call takes (PATH_MAX): reached only from folder to
+// folder.
 
 #include <string>
+#include <vector>
 
 namespace dorvane::test {
 
@@ -11,13 +12,17 @@ class TooDeepChain {
 public:
     /// Creates levels nested folders inside parent.
     TooDeepChain(const std::string& parent, int levels);
-    /// Removes the chain from the inside out through folder handles (std::filesystem cannot).
+    /// Removes the chain and the files in it from the inside out through folder handles
+    /// (std::filesystem cannot).
     ~TooDeepChain();
     TooDeepChain(const TooDeepChain&) = delete;
     TooDeepChain& operator=(const TooDeepChain&) = delete;
 
-    /// The first folder of the chain whose full path is too long to be listed.
-    std::string FirstUnlistable() const;
+    /// The first folder of the chain whose full path is longer than PATH_MAX.
+    std::string FirstBeyondPathMax() const;
+    /// Writes a file called name holding bytes into every folder of the chain; returns their full
+    /// paths, the outermost first.
+    std::vector<std::string> WriteInEveryFolder(const std::string& name, const std::string& bytes) const;
 
 private:
     std::string m_parent;

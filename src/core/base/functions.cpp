@@ -1,4 +1,5 @@
 #include "core/base/functions.h"
+#include "core/base/longpath.h"
 #include "core/base/textutil.h"
 
 #include <algorithm>
@@ -250,10 +251,6 @@ bool statAt(int dirfd, const char* path, int flags, TStatResult& r) {
     return true;
 }
 
-bool statPath(const char* path, bool follow, TStatResult& r) {
-    return statAt(AT_FDCWD, path, follow ? 0 : AT_SYMLINK_NOFOLLOW, r);
-}
-
 // The information of what was reached, not yet marked hidden or as a link.
 TFileInfo fileInfoOf(const TStatResult& target) {
     TFileInfo result;
@@ -290,8 +287,12 @@ bool GetFileInfo(const std::string& fileName, TFileInfo& info) {
         errno = fileName.empty() ? ENOENT : EINVAL;
         return false;
     }
+    // A path longer than one call takes (a file deep in a tree) is looked up from its folder.
+    TPathAt at;
+    if (!at.Resolve(fileName))
+        return false;
     TStatResult self;
-    if (!statPath(fileName.c_str(), false, self))
+    if (!statAt(at.Folder(), at.Name(), AT_SYMLINK_NOFOLLOW, self))
         return false;
     const bool isLink = S_ISLNK(self.Mode);
     // A link is described by what it points to, since that is what gets read;
@@ -299,7 +300,7 @@ bool GetFileInfo(const std::string& fileName, TFileInfo& info) {
     TStatResult target = self;
     if (isLink) {
         TStatResult pointed;
-        if (statPath(fileName.c_str(), true, pointed))
+        if (statAt(at.Folder(), at.Name(), 0, pointed))
             target = pointed;
     }
 

@@ -13,13 +13,21 @@ namespace dorvane {
 enum class TInPlaceFallback { Refuse, WriteInPlace };
 
 /// Writes a file so that a failure never leaves it half-written: the bytes go to a temporary file
-/// beside the target, which is flushed to disk and renamed over the target by Commit only. Until
-/// then, and after any failure, an old file of that name stays as it was. A link is followed, so the
-/// file it points at is replaced and the link stays; the old file's permissions are kept.
+/// beside the target (NAME.tmp-PID-N), which is flushed to disk and renamed over the target by Commit
+/// only. Until then, and after any failure, an old file of that name stays as it was. A link is
+/// followed, so the file it points at is replaced and the link stays; the old file's permissions are
+/// kept. The temporary file is removed when the object goes uncommitted, and by the signal handler
+/// (InstallSignalCleanup) when SIGTERM, SIGINT or SIGHUP end the program; those that a process which
+/// no longer runs left beside the target are removed by the next save of it.
 ///
-/// The target is written in place instead where a rename cannot serve: when it is not a regular file
-/// (a device, a pipe, /dev/stdout), and with TInPlaceFallback::WriteInPlace when the temporary file
-/// cannot be created for lack of permission or name length but the target may be written.
+/// With TInPlaceFallback::WriteInPlace, when no file can be created beside the target for lack of
+/// permission or name length but the target may be written, the whole content goes first to a file
+/// without a name in $XDG_RUNTIME_DIR or the temp folder (Staged). Commit then reserves the new size
+/// on the target's disk, and only then rewrites the target from it, with SIGTERM, SIGINT and SIGHUP
+/// held back until it is done: a full disk or a failed run leaves the old file whole, and so does a
+/// signal, but SIGKILL or a power cut during that copy can leave the target cut.
+///
+/// A target that is not a regular file (a device, a pipe, /dev/stdout) is written as it is.
 ///
 /// Every error is a std::system_error whose text starts with the target's path and ends with the
 /// system's reason ("/home/u/log.sfv: No space left on device").
@@ -42,10 +50,14 @@ public:
     /// Throws the error that stopped the writing (EIO when the stream failed for no known reason).
     [[noreturn]] void ThrowWriteError();
 
-    /// True when the target itself is being written, without a temporary file.
+    /// True when no file beside the target is written: the target is rewritten by Commit from a
+    /// staged copy (Staged), or, not being a regular file, written as it is.
     bool InPlace() const;
+    /// True when the content is held elsewhere until Commit rewrites the target with it.
+    bool Staged() const;
     const std::string& Target() const;
-    /// The file the bytes go to: the temporary file, or the target when written in place.
+    /// The file the bytes go to: the temporary file beside the target, or the target itself when
+    /// there is none (a staged copy has no name).
     std::string WrittenPath() const;
 
 private:

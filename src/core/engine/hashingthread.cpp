@@ -11,6 +11,7 @@
 #include <stdexcept>
 
 #include "core/base/filedescriptor.h"
+#include "core/base/longpath.h"
 #include "core/check/verificationfile.h"
 
 namespace dorvane {
@@ -313,9 +314,19 @@ std::string THashingThread::HashFile(THashFile& record, const TQueuedFile& queue
         // hanging the worker; for a regular file it has no effect. A pipe the
         // user named waits for its writer, as any reader of it would.
         const int blocking = source == TFileSource::Path ? O_NONBLOCK : 0;
-        file = TFileDescriptor(::open(path.c_str(), O_RDONLY | O_CLOEXEC | blocking));
+        file = OpenLongPath(path, O_RDONLY | O_CLOEXEC | blocking);
         if (!file.Valid())
             throw EFOpenError("Unable to open file \"" + path + "\": " + std::strerror(errno));
+        // The lookup above only guides: the name may lead elsewhere by now (a
+        // link to /dev/zero exchanged for the file would be read for ever).
+        // What was opened decides.
+        struct stat opened {};
+        if (::fstat(file.Get(), &opened) != 0)
+            raiseReadError(path, errno);
+        if (S_ISDIR(opened.st_mode))
+            throw EFOpenError("Unable to open file \"" + path + "\": " + std::strerror(EISDIR));
+        if (!S_ISREG(opened.st_mode) && source == TFileSource::Path)
+            throw EFOpenError("Unable to open file \"" + path + "\": Not a regular file");
     }
     const int64_t sizeAtStart = info.Size;
     // Read-ahead only pays for files of more than one piece.

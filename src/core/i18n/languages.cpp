@@ -10,7 +10,6 @@
 #include <cwctype>
 #include <filesystem>
 #include <fstream>
-#include <iterator>
 
 namespace dorvane {
 
@@ -107,25 +106,37 @@ std::string unicodeLower(std::string_view s) {
     return out;
 }
 
-// Lines of a catalogue split at CR LF, LF or CR, as UTF-8 whatever charset it declares.
-std::vector<std::string> readCatalogueLines(const std::string& path) {
-    std::vector<std::string> lines;
+// Feeds the lines of a catalogue (split at CR LF, LF or CR; a leading UTF-8
+// byte-order mark dropped) to the header reader for as long as it asks for
+// more: a catalogue's size does not matter. False when it cannot be opened.
+bool feedCatalogueLines(const std::string& path, TPoHeaderReader& header) {
     std::ifstream in(path, std::ios::binary);
     if (!in)
-        return lines;
-    const std::string text = CatalogueTextToUtf8(
-        std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>()));
-    size_t start = 0;
-    while (start < text.size()) {
-        size_t end = text.find_first_of("\r\n", start);
-        if (end == std::string::npos) {
-            lines.push_back(text.substr(start));
+        return false;
+    std::streambuf& bytes = *in.rdbuf();
+    constexpr auto eof = std::char_traits<char>::eof();
+    std::string line;
+    for (bool first = true;; first = false) {
+        line.clear();
+        int c = bytes.sbumpc();
+        if (c == eof)
             break;
+        for (; c != eof && c != '\n'; c = bytes.sbumpc()) {
+            if (c == '\r') {
+                if (bytes.sgetc() == '\n')
+                    bytes.sbumpc();
+                break;
+            }
+            // A header line is short; a longer one is kept only as far as any catalogue goes.
+            if (line.size() < MaxCatalogueBytes)
+                line.push_back(static_cast<char>(c));
         }
-        lines.push_back(text.substr(start, end - start));
-        start = end + ((text[end] == '\r' && end + 1 < text.size() && text[end + 1] == '\n') ? 2 : 1);
+        if (first && line.starts_with("\xEF\xBB\xBF"))
+            line.erase(0, 3);
+        if (!header.Feed(line))
+            break;
     }
-    return lines;
+    return true;
 }
 
 constexpr const char* kRightToLeft[] = {"ar", "he", "yi", "dv", "ps", "az", "fa",
@@ -148,25 +159,10 @@ std::string LanguageCodeFromFileName(const std::string& path) {
 
 bool ReadPoHeader(const std::string& path, std::vector<std::string>& lines) {
     lines.clear();
-    const std::vector<std::string> text = readCatalogueLines(path);
-    size_t i = 0;
-    while (i < text.size() && text[i].rfind("msgid \"\"", 0) != 0)
-        ++i;
-    if (i >= text.size())
+    TPoHeaderReader header;
+    if (!feedCatalogueLines(path, header) || !header.Found())
         return false;
-    ++i;
-    while (i < text.size() && text[i].rfind("msgstr \"", 0) != 0)
-        ++i;
-    if (i >= text.size())
-        return false;
-    auto between = [](const std::string& line, size_t from) {
-        return line.size() < from + 1
-                   ? std::string()
-                   : UnescapePoText(std::string_view(line).substr(from, line.size() - 1 - from));
-    };
-    lines.push_back(between(text[i], 8));
-    for (++i; i < text.size() && !text[i].empty() && text[i][0] == '"'; ++i)
-        lines.push_back(between(text[i], 1));
+    lines = header.Lines();
     return true;
 }
 

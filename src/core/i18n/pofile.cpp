@@ -1,5 +1,6 @@
 #include "core/i18n/pofile.h"
 
+#include "core/base/functions.h"
 #include "core/base/textutil.h"
 #include "core/i18n/charsetconverter.h"
 #include "core/i18n/messages.h"
@@ -12,8 +13,12 @@
 #include <iostream>
 #include <iterator>
 #include <sstream>
+#include <utility>
 
 namespace dorvane {
+
+const TMessageText sCatalogueTooLarge("upofile", "scataloguetoolarge",
+                                      "Translation file \"%s\" is larger than %s and was not used");
 
 namespace {
 
@@ -28,11 +33,28 @@ std::string_view quotedText(std::string_view line, size_t from) {
     return line.substr(from, line.size() - 1 - from);
 }
 
+std::vector<std::string>& catalogueWarnings() {
+    static std::vector<std::string> warnings;
+    return warnings;
+}
+
+// The file's bytes, at most MaxCatalogueBytes of them: a larger file gives
+// nothing and a warning, never a reading of hundreds of megabytes.
 std::string readWholeFile(const std::string& fileName) {
     std::ifstream in(fileName, std::ios::binary);
     if (!in)
         return {};
-    return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+    std::string text;
+    char chunk[65536];
+    while (in.read(chunk, sizeof chunk) || in.gcount() > 0) {
+        if (text.size() + static_cast<size_t>(in.gcount()) > MaxCatalogueBytes) {
+            catalogueWarnings().push_back(
+                FormatMessage(sCatalogueTooLarge.text(), {fileName, FormatSize(MaxCatalogueBytes)}));
+            return {};
+        }
+        text.append(chunk, static_cast<size_t>(in.gcount()));
+    }
+    return text;
 }
 
 // Flags are kept as written ("fuzzy, c-format"); these treat them as a comma list.
@@ -197,32 +219,45 @@ std::string UnescapePoText(std::string_view text) {
     return out;
 }
 
-std::string CatalogueTextToUtf8(std::string_view text) {
-    if (text.starts_with(kUtf8Bom))
-        text.remove_prefix(kUtf8Bom.size());
-    // The charset line belongs to the header entry: look from its empty msgid up
-    // to the next msgid.
-    bool inHeader = false;
-    size_t pos = 0;
-    while (pos < text.size()) {
-        size_t end = text.find_first_of("\r\n", pos);
-        if (end == std::string_view::npos)
-            end = text.size();
-        const std::string_view line = text.substr(pos, end - pos);
-        pos = end + 1;
-        if (startsWith(line, "msgid \"")) {
-            if (inHeader)
-                break;
-            inHeader = startsWith(line, "msgid \"\"");
-            continue;
+bool TPoHeaderReader::Feed(std::string_view line) {
+    switch (m_state) {
+    case TState::SeekingId:
+        if (startsWith(line, "msgid \"\""))
+            m_state = TState::SeekingTranslation;
+        return true;
+    case TState::SeekingTranslation:
+        if (startsWith(line, "msgstr \"")) {
+            m_found = true;
+            m_texts.emplace_back(quotedText(line, 8));
+            m_state = TState::InHeader;
         }
-        if (!inHeader)
-            continue;
-        const std::string charset = charsetOfLine(line);
-        if (!charset.empty())
-            return isUtf8Name(charset) ? std::string(text) : convertToUtf8(text, charset);
+        return true;
+    case TState::InHeader:
+        if (!line.empty() && line.front() == '"') {
+            m_texts.emplace_back(quotedText(line, 1));
+            if (m_charset.empty())
+                m_charset = charsetOfLine(line);
+            return true;
+        }
+        m_state = TState::Ended;
+        return false;
+    case TState::Ended:
+        break;
     }
-    return std::string(text);
+    return false;
+}
+
+std::vector<std::string> TPoHeaderReader::Lines() const {
+    std::vector<std::string> lines;
+    lines.reserve(m_texts.size());
+    const bool convert = !m_charset.empty() && !isUtf8Name(m_charset);
+    for (const std::string& text : m_texts)
+        lines.push_back(UnescapePoText(convert ? convertToUtf8(text, m_charset) : text));
+    return lines;
+}
+
+std::vector<std::string> TakeCatalogueWarnings() {
+    return std::exchange(catalogueWarnings(), {});
 }
 
 bool CompareFormatArgs(std::string_view original, std::string_view translation) {
@@ -255,13 +290,14 @@ void TPOFile::ReadFromText(std::string_view input) {
     m_byOriginal.clear();
     m_header.clear();
 
-    // The text is read from `buffer`; a non-UTF-8 header replaces the rest of
+    // The text is read from `text`; a non-UTF-8 header replaces the rest of
     // it once by its UTF-8 conversion, so nothing is converted twice.
     std::string converted;
     std::string_view text = input;
     if (text.starts_with(kUtf8Bom))
         text.remove_prefix(kUtf8Bom.size());
-    bool charsetDone = false;
+    TPoHeaderReader header;
+    bool readingHeader = true;
     bool headerFound = false;
 
     PendingEntry entry;
@@ -315,6 +351,19 @@ void TPOFile::ReadFromText(std::string_view input) {
             ++end;
         const std::string_view line = text.substr(pos, end - pos);
         pos = end;
+
+        // The header's charset applies from the line after the one that declares it.
+        if (readingHeader) {
+            readingHeader = header.Feed(line);
+            if (const std::string& charset = header.Charset(); !charset.empty()) {
+                readingHeader = false;
+                if (!isUtf8Name(charset)) {
+                    converted = convertToUtf8(text.substr(pos), charset);
+                    text = converted;
+                    pos = 0;
+                }
+            }
+        }
 
         if (line[0] == '#') {
             if (entry.hasMsgstr)
@@ -375,18 +424,6 @@ void TPOFile::ReadFromText(std::string_view input) {
         if (line[0] == '"') {
             if (!entry.field)
                 continue;
-            if (!charsetDone && entry.field == &entry.item.Translation && entry.hasMsgid &&
-                entry.item.Original.empty()) {
-                const std::string charset = charsetOfLine(line);
-                if (!charset.empty()) {
-                    charsetDone = true;
-                    if (!isUtf8Name(charset)) {
-                        converted = convertToUtf8(text.substr(pos), charset);
-                        text = converted;
-                        pos = 0;
-                    }
-                }
-            }
             entry.field->append(UnescapePoText(quotedText(line, 1)));
             continue;
         }

@@ -36,6 +36,8 @@ void writeBool(TIniFile& ini, std::string_view section, std::string_view key, bo
 } // namespace
 
 void TSettings::Reset() {
+    // What the file holds is not known until it is read or written.
+    m_stored.clear();
     UpperCaseHash = false;
     HashTypes = DefaultHashTypes();
     SaveLogHashType = htNone;
@@ -58,11 +60,23 @@ void TSettings::Load(const std::string& fileName) {
     std::error_code ec;
     if (std::filesystem::exists(fileName, ec))
         LoadFromFile(fileName);
+    std::ostringstream text;
+    SaveToStream(text);
+    m_stored = std::move(text).str();
+}
+
+bool TSettings::Changed() {
+    std::ostringstream text;
+    SaveToStream(text);
+    return text.view() != m_stored;
 }
 
 bool TSettings::Save(const std::string& fileName, std::string* reason) {
     try {
+        std::ostringstream text;
+        SaveToStream(text);
         SaveToFile(fileName);
+        m_stored = std::move(text).str();
         return true;
     } catch (const std::system_error& e) {
         // The system's wording of the cause ("Permission denied"); the caller names the file.

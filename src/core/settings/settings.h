@@ -47,6 +47,13 @@ public:
     void SaveToFile(const std::string& fileName);
     void LoadFromStream(std::istream& stream);
     void SaveToStream(std::ostream& stream);
+    /// Whether Save would write other settings than those read by the last Load (whether or not
+    /// a file was there) or written by the last successful Save: false means a failed save loses
+    /// nothing.
+    bool Changed();
+
+private:
+    std::string m_stored; // the file's text as the last Load found it or the last Save left it
 };
 
 /// The program's single settings object.

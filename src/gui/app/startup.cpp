@@ -17,6 +17,7 @@
 #include "core/settings/settings.h"
 #include "core/settings/storage.h"
 #include "gui/app/applicationcontroller.h"
+#include "gui/app/sessionend.h"
 #include "gui/common/dialoghooks.h"
 #include "gui/common/icons.h"
 #include "gui/common/translator.h"
@@ -215,11 +216,20 @@ void InitApplication(const std::vector<std::string>& args) {
                             args);
 }
 
-bool SaveSettingsAtExit() {
+bool SaveSettingsAtExit(bool tellFailure) {
     const std::string fileName = GetSettingsFileName();
+    // A folder that takes no settings is told of once: when these settings are
+    // the ones read at the start (or written last), its failure loses nothing.
+    const bool changed = Settings().Changed();
     std::string reason;
     if (Settings().Save(fileName, &reason))
         return true;
+    if (!changed)
+        return false;
+    if (!tellFailure) {
+        std::cerr << sFailedToSaveSettings.text() << ' ' << fileName << ": " << reason << '\n';
+        return false;
+    }
     // The main window is closed by now: the box stands on its own.
     ShowMessageBox(nullptr, QMessageBox::Warning,
                    QString::fromStdString(sFailedToSaveSettings.text()) + "\r\n" +
@@ -249,6 +259,7 @@ int RunApplication(int argc, char** argv) {
 
     TApplicationController controller(args);
     TFormMain& main = controller.FormMain();
+    const TSessionEnd sessionEnd(main);
     main.show();
     // For runs without a person (the install test, screenshots): the main window
     // is closed after this many milliseconds, the same way a user closes it.
@@ -259,6 +270,7 @@ int RunApplication(int argc, char** argv) {
     const int result = QApplication::exec();
 
     // Saved while the windows still exist, so that an open log viewer's place is captured.
-    SaveSettingsAtExit();
+    // A session that ends the program has nobody left to answer a message box.
+    SaveSettingsAtExit(!sessionEnd.Requested());
     return result;
 }

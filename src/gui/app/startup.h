@@ -13,9 +13,11 @@ class QApplication;
 /// Decides the storage folder, loads the settings and installs the translation and text direction.
 /// The application object must exist; no window may exist yet.
 void InitApplication(const std::vector<std::string>& args);
-/// Writes Settings.ini at the end of the run; a failure is shown in one message box
-/// naming the file and the cause. Returns whether the settings were saved.
-bool SaveSettingsAtExit();
+/// Writes Settings.ini at the end of the run; a failure that loses changed settings is shown in one
+/// message box naming the file and the cause (on standard error when tellFailure is false). A
+/// failure is not shown when the settings are those read at the start or written last: nothing
+/// is lost. Returns whether the settings were saved.
+bool SaveSettingsAtExit(bool tellFailure = true);
 /// "-h"/"--help" or "--version" among the arguments: prints the usage or the version to out and
 /// returns the exit code (0); otherwise nothing. Needs no display.
 std::optional<int> AnswerInformationOption(const std::vector<std::string>& args, std::ostream& out);

@@ -17,6 +17,7 @@
 #include "core/check/verificationfile.h"
 #include "core/i18n/languages.h"
 #include "core/i18n/messages.h"
+#include "core/i18n/pofile.h"
 #include "core/settings/settings.h"
 #include "core/settings/storage.h"
 #include "core/view/comparemodes.h"
@@ -177,6 +178,9 @@ void TFormMain::FormCreate() {
     languages.OnHowToTranslate = [this] { OnHowToTranslate(); };
     languages.Scan(GetProgramPath() + "Languages", GetProgramPath() + "Languages/Flags");
     BuildMenu(ui->MI_Language, languages);
+    // A catalogue too large to be used at the start is named among the messages.
+    for (const std::string& warning : TakeCatalogueWarnings())
+        AddMessage(mkWarning, qs(warning));
 }
 
 void TFormMain::showEvent(QShowEvent* e) {

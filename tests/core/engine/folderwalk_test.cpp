@@ -4,13 +4,19 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <climits>
 #include <filesystem>
+#include <fstream>
 
 #include "core/engine/folderwalk.h"
+#include "support/deepfolder.h"
+#include "support/privileges.h"
 #include "support/tempdir.h"
 
 using namespace dorvane;
+using dorvane::test::RunWithoutPrivileges;
 using dorvane::test::TempDir;
+using dorvane::test::TooDeepChain;
 namespace fs = std::filesystem;
 
 namespace {
@@ -107,14 +113,73 @@ TEST(FolderWalkTest, UnreadableFoldersAreReportedAndSkipped) {
     ASSERT_EQ(errors.size(), 1u);
     EXPECT_EQ(errors[0], dir.file("missing") + ": No such file or directory");
 
-    if (geteuid() == 0)
-        GTEST_SKIP() << "permissions do not apply to root";
+    // As an ordinary user, since root lists any folder.
+    ASSERT_EQ(chmod(dir.path().c_str(), 0755), 0);
     const std::string kept = dir.write("open/f", "1");
     dir.write("closed/g", "2");
     ASSERT_EQ(chmod(dir.file("closed").c_str(), 0), 0);
-    errors.clear();
-    EXPECT_EQ(Walk(dir.path().string(), &errors), std::vector<std::string>{kept});
-    EXPECT_EQ(errors, std::vector<std::string>{dir.file("closed") + ": Permission denied"});
+    EXPECT_TRUE(RunWithoutPrivileges([&] {
+        errors.clear();
+        EXPECT_EQ(Walk(dir.path().string(), &errors), std::vector<std::string>{kept});
+        EXPECT_EQ(errors, std::vector<std::string>{dir.file("closed") + ": Permission denied"});
+        return true;
+    }));
+}
+
+TEST(FolderWalkTest, FoldersDeeperThanPathMaxAreEnteredAndNamedWhole) {
+    TempDir dir;
+    // Forty-five levels of 200-character names: over twice as long as one path may be.
+    const TooDeepChain chain(dir.file("tree"), 45);
+    const std::string top = dir.write("tree/top", "1");
+    const std::vector<std::string> deep = chain.WriteInEveryFolder("f", "2");
+    ASSERT_EQ(deep.size(), 45u);
+    ASSERT_GT(deep.back().size(), 2u * PATH_MAX);
+
+    std::vector<std::string> errors;
+    const std::vector<std::string> found = Walk(dir.file("tree"), &errors);
+    EXPECT_TRUE(errors.empty()) << testing::PrintToString(errors);
+    std::vector<std::string> expected = deep;
+    expected.insert(expected.begin(), top);
+    // One file per level, each level after the one above it.
+    EXPECT_EQ(found, expected);
+}
+
+TEST(FolderWalkTest, AVeryDeepTreeIsWalkedWholeAlsoThroughALink) {
+    // 300 levels, each with its own file, the next level "c" and a side folder "s" that
+    // the walk enters before or after the deeper levels (the listing order decides). Halfway
+    // the chain goes on through a link to a folder elsewhere, whose ".." is not the link's folder.
+    TempDir dir;
+    const int levels = 300;
+    std::vector<std::string> expected;
+    fs::path level = dir.path() / "tree";
+    fs::create_directory(level);
+    for (int i = 0; i < levels; ++i) {
+        const std::string own = (level / "own").string();
+        std::ofstream(own) << i;
+        expected.push_back(own);
+        const fs::path side = level / "s";
+        const fs::path next = level / "c";
+        for (int k = 0; k < 2; ++k) {
+            if ((k == 0) == (i % 2 == 0)) {
+                fs::create_directory(side);
+                std::ofstream((side / "f").string()) << i;
+                expected.push_back((side / "f").string());
+            } else if (i == levels / 2) {
+                fs::create_directory(dir.path() / "elsewhere");
+                fs::create_directory_symlink(dir.path() / "elsewhere", next);
+            } else {
+                fs::create_directory(next);
+            }
+        }
+        level = next;
+    }
+
+    std::vector<std::string> errors;
+    std::vector<std::string> found = Walk(dir.file("tree"), &errors);
+    EXPECT_TRUE(errors.empty()) << testing::PrintToString(errors);
+    std::sort(found.begin(), found.end());
+    std::sort(expected.begin(), expected.end());
+    EXPECT_EQ(found, expected);
 }
 
 TEST(FolderWalkTest, StopQueryEndsTheWalkAtOnce) {

@@ -6,20 +6,27 @@
 
 #include <algorithm>
 #include <atomic>
+#include <climits>
 #include <csignal>
+#include <cstdio>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
 #include <optional>
 #include <thread>
 
+#include "core/engine/folderwalk.h"
 #include "core/engine/hashingthread.h"
+#include "support/deepfolder.h"
 #include "support/fakesink.h"
+#include "support/privileges.h"
 #include "support/tempdir.h"
 
 using namespace dorvane;
 using dorvane::test::FakeSink;
+using dorvane::test::RunWithoutPrivileges;
 using dorvane::test::TempDir;
+using dorvane::test::TooDeepChain;
 using Trace = std::vector<std::string>;
 
 namespace {
@@ -229,6 +236,55 @@ TEST_F(HashingThreadTest, FailedFilesAreReportedWithTheirPathAndTheNextFileProce
         EXPECT_TRUE(RecordOf(sink, heFileStarted, failed)->Hashes().Types().empty()) << failed;
 }
 
+// What was opened decides, not what the name led to a moment before: a file exchanged for a link to
+// a device between the lookup and the opening is refused, not read for ever.
+TEST_F(HashingThreadTest, AFileSwappedForADeviceAfterTheLookupIsRefused) {
+    const std::string target = dir.write("target", Pattern(100));
+    const std::string link = dir.file("link");
+    std::filesystem::create_symlink("/dev/zero", link);
+    const std::string after = dir.write("after", Pattern(7));
+    bool swapped = false;
+    sink.SetHook([&](const THashingNotice& n) {
+        if (n.Kind == heFileInfo && n.File->FileName() == target)
+            swapped = ::renameat2(AT_FDCWD, target.c_str(), AT_FDCWD, link.c_str(), RENAME_EXCHANGE) == 0;
+    });
+    Start({htCRC32}, {target, after});
+    const bool idle = sink.WaitFor(heIdle, 1, std::chrono::seconds(10));
+    if (!idle)
+        thread->Skip(); // stops a read that would never end
+    ASSERT_TRUE(swapped);
+    EXPECT_TRUE(idle) << "the worker was still reading " << std::filesystem::read_symlink(target);
+    const Trace trace = sink.Trace();
+    EXPECT_NE(std::find(trace.begin(), trace.end(),
+                        "Error [EFOpenError] Unable to open file \"" + target + "\": Not a regular file"),
+              trace.end())
+        << testing::PrintToString(trace);
+    EXPECT_EQ(RecordOf(sink, heFileFinished, target), nullptr);
+    ASSERT_NE(RecordOf(sink, heFileFinished, after), nullptr);
+}
+
+TEST_F(HashingThreadTest, FilesDeeperThanPathMaxAreHashed) {
+    const TooDeepChain chain(dir.file("tree"), 45);
+    const std::string data = Pattern(kBuf + 3);
+    const std::vector<std::string> deep = chain.WriteInEveryFolder("f", data);
+    ASSERT_EQ(deep.size(), 45u);
+    ASSERT_GT(deep.back().size(), 2u * PATH_MAX);
+    // Queued as the folder walk finds them.
+    WalkFolder(dir.file("tree"), [&](const std::string& path) { queue.Push(path); });
+    ASSERT_EQ(queue.Count(), 45);
+    Start({htMD5, htSHA256}, {});
+    ASSERT_TRUE(sink.WaitFor(heIdle));
+
+    EXPECT_EQ(sink.Count(heError), 0) << testing::PrintToString(sink.Trace());
+    EXPECT_EQ(sink.Count(heFileFinished), 45);
+    for (const std::string& path : deep) {
+        const THashFilePtr record = RecordOf(sink, heFileFinished, path);
+        ASSERT_NE(record, nullptr) << path.size();
+        EXPECT_EQ(record->FileInfo().Size, static_cast<int64_t>(data.size()));
+        ExpectSameHashes(record->Hashes(), OnePass({htMD5, htSHA256}, data));
+    }
+}
+
 // A pipe or a device the user named is read to its end, as any reader of it would;
 // found by a walk or dropped on the window (TFileSource::Path) it is refused above.
 TEST_F(HashingThreadTest, PipesAndDevicesTheUserNamedAreRead) {
@@ -327,17 +383,20 @@ TEST_F(HashingThreadTest, FilesAreReadToTheirEndWhateverSizeTheyReported) {
 }
 
 TEST_F(HashingThreadTest, UnreadableFileReportsTheSystemsReason) {
-    if (geteuid() == 0)
-        GTEST_SKIP() << "permissions do not apply to root";
+    // As an ordinary user, since root reads any file.
+    ASSERT_EQ(chmod(dir.path().c_str(), 0755), 0);
     const std::string locked = dir.write("locked", "x");
     ASSERT_EQ(chmod(locked.c_str(), 0), 0);
-    Start({htCRC32}, {locked});
-    ASSERT_TRUE(sink.WaitFor(heIdle));
-    EXPECT_EQ(sink.Count(heFileFinished), 0);
-    const Trace trace = sink.Trace();
-    EXPECT_NE(std::find(trace.begin(), trace.end(),
-                        "Error [EFOpenError] Unable to open file \"" + locked + "\": Permission denied"),
-              trace.end());
+    EXPECT_TRUE(RunWithoutPrivileges([&] {
+        Start({htCRC32}, {locked});
+        EXPECT_TRUE(sink.WaitFor(heIdle));
+        EXPECT_EQ(sink.Count(heFileFinished), 0);
+        const Trace trace = sink.Trace();
+        EXPECT_NE(std::find(trace.begin(), trace.end(),
+                            "Error [EFOpenError] Unable to open file \"" + locked + "\": Permission denied"),
+                  trace.end());
+        return true;
+    }));
 }
 
 TEST_F(HashingThreadTest, HashTypesAreReadOncePerFile) {

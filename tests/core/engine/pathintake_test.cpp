@@ -8,12 +8,12 @@
 #include <thread>
 
 #include "core/engine/pathintake.h"
-#include "support/deepfolder.h"
+#include "support/privileges.h"
 #include "support/tempdir.h"
 
 using namespace dorvane;
+using dorvane::test::RunWithoutPrivileges;
 using dorvane::test::TempDir;
-using dorvane::test::TooDeepChain;
 using namespace std::chrono_literals;
 
 namespace {
@@ -77,23 +77,31 @@ TEST(PathIntake, NamesAreBytesNotText) {
 
 TEST(PathIntake, UnreadableFolderIsReportedWithTheReasonAndTheRestIsTaken) {
     TempDir dir;
+    ASSERT_EQ(::chmod(dir.path().c_str(), 0755), 0);
     const std::string before = dir.write("a", "1");
-    TooDeepChain chain(dir.path().string(), 24);
-    TFileQueue queue;
-    TPathIntake intake(queue);
-    TReports reports;
-    intake.SetOnReport([&](const TIntakeReport& r) { reports.Add(r); });
+    dir.write("closed/g", "3");
+    ASSERT_EQ(::chmod(dir.file("closed").c_str(), 0), 0);
     const std::string after = dir.write("z/f", "2");
-    intake.Add({dir.path().string()});
-    ASSERT_TRUE(intake.WaitIdle(10s));
+    // As an ordinary user: root lists any folder.
+    EXPECT_TRUE(RunWithoutPrivileges([&] {
+        TFileQueue queue;
+        TPathIntake intake(queue);
+        TReports reports;
+        intake.SetOnReport([&](const TIntakeReport& r) { reports.Add(r); });
+        intake.Add({dir.path().string()});
+        EXPECT_TRUE(intake.WaitIdle(10s));
 
-    std::vector<std::string> queued = Drain(queue);
-    std::sort(queued.begin(), queued.end());
-    EXPECT_EQ(queued, (std::vector<std::string>{before, after}));
-    ASSERT_EQ(reports.Items.size(), 1u);
-    EXPECT_EQ(reports.Items[0].Kind, TIntakeReport::irFolderUnreadable);
-    EXPECT_EQ(reports.Items[0].Path, chain.FirstUnlistable());
-    EXPECT_EQ(reports.Items[0].Reason, "File name too long");
+        std::vector<std::string> queued = Drain(queue);
+        std::sort(queued.begin(), queued.end());
+        EXPECT_EQ(queued, (std::vector<std::string>{before, after}));
+        EXPECT_EQ(reports.Items.size(), 1u);
+        if (reports.Items.size() == 1) {
+            EXPECT_EQ(reports.Items[0].Kind, TIntakeReport::irFolderUnreadable);
+            EXPECT_EQ(reports.Items[0].Path, dir.file("closed"));
+            EXPECT_EQ(reports.Items[0].Reason, "Permission denied");
+        }
+        return true;
+    }));
 }
 
 TEST(PathIntake, CancelDropsWaitingPathsAndNothingArrivesAfterIt) {
@@ -120,26 +128,32 @@ TEST(PathIntake, CancelDropsWaitingPathsAndNothingArrivesAfterIt) {
     // Cancelled in the middle of a walk (from the report of a folder inside
     // it): from the moment Cancel returns nothing more reaches the queue, the
     // path behind the folder never arrives, and the intake turns idle once.
-    TooDeepChain chain(dir.file("big"), 24);
-    TFileQueue queue;
-    auto intake = std::make_unique<TPathIntake>(queue);
-    int atCancel = -1;
-    std::atomic<int> idles{0};
-    intake->SetOnReport([&](const TIntakeReport& r) {
-        EXPECT_EQ(r.Kind, TIntakeReport::irFolderUnreadable);
-        intake->Cancel();
-        atCancel = queue.Count();
-    });
-    intake->SetOnIdle([&] { ++idles; });
-    intake->Add({dir.file("big"), after});
-    ASSERT_TRUE(intake->WaitIdle(10s));
-    EXPECT_EQ(intake->Queued(), atCancel);
-    intake.reset(); // its thread has finished every call by now
-    ASSERT_GE(atCancel, 0);
-    EXPECT_EQ(queue.Count(), atCancel);
-    const std::vector<std::string> queued = Drain(queue);
-    EXPECT_EQ(std::count(queued.begin(), queued.end(), after), 0);
-    EXPECT_EQ(idles.load(), 1);
+    // (As an ordinary user, who cannot list the folder that brings the report.)
+    ASSERT_EQ(::chmod(dir.path().c_str(), 0755), 0);
+    dir.write("big/closed/g", "");
+    ASSERT_EQ(::chmod(dir.file("big/closed").c_str(), 0), 0);
+    EXPECT_TRUE(RunWithoutPrivileges([&] {
+        TFileQueue queue;
+        auto intake = std::make_unique<TPathIntake>(queue);
+        int atCancel = -1;
+        std::atomic<int> idles{0};
+        intake->SetOnReport([&](const TIntakeReport& r) {
+            EXPECT_EQ(r.Kind, TIntakeReport::irFolderUnreadable);
+            intake->Cancel();
+            atCancel = queue.Count();
+        });
+        intake->SetOnIdle([&] { ++idles; });
+        intake->Add({dir.file("big"), after});
+        EXPECT_TRUE(intake->WaitIdle(10s));
+        EXPECT_EQ(intake->Queued(), atCancel);
+        intake.reset(); // its thread has finished every call by now
+        EXPECT_GE(atCancel, 0);
+        EXPECT_EQ(queue.Count(), atCancel);
+        const std::vector<std::string> queued = Drain(queue);
+        EXPECT_EQ(std::count(queued.begin(), queued.end(), after), 0);
+        EXPECT_EQ(idles.load(), 1);
+        return true;
+    }));
 }
 
 std::vector<TQueuedFile> DrainFiles(TFileQueue& queue) {

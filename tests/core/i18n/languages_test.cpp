@@ -8,9 +8,14 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <chrono>
+#include <csignal>
 #include <cstdlib>
+#include <fstream>
+#include <future>
 #include <optional>
 #include <sys/stat.h>
+#include <thread>
 
 using namespace dorvane;
 
@@ -130,6 +135,40 @@ TEST(ReadLanguageInfo, DeclaredCharsetAndByteOrderMark) {
     TLanguages languages;
     languages.Scan(dir.file("Languages"), dir.file("Flags"));
     EXPECT_EQ(languages.Items.size(), std::size(cases));
+}
+
+// The Language menu reads a catalogue's header and no further: a catalogue that is a pipe,
+// whose writer holds it open after the header, is read without waiting for the rest.
+TEST(ReadLanguageInfo, ReadingStopsAtTheEndOfTheHeader) {
+    test::TempDir dir;
+    const std::string pipe = dir.file("stream.de.po");
+    ASSERT_EQ(::mkfifo(pipe.c_str(), 0600), 0);
+    std::signal(SIGPIPE, SIG_IGN); // the rest goes to a pipe nobody reads any more
+    std::promise<void> readerDone;
+    std::thread writer([&] {
+        std::ofstream out(pipe, std::ios::binary);
+        out << "# leading comment\r\n"
+            << header("\"X-Language-Name: German\\n\"\r\n\"X-Country: DE\\n\"")
+            << "#: fmain.sstatusfinished\n"
+            << std::flush;
+        // The rest would come only after the reader is through; a reader that wanted it would
+        // wait here until the test gives up.
+        readerDone.get_future().wait_for(std::chrono::seconds(10));
+        out << "msgid \"Finished\"\nmsgstr \"Fertig\"\n";
+    });
+    auto reading = std::async(std::launch::async, [&] {
+        TLanguageInfo info;
+        const bool ok = ReadLanguageInfo(pipe, info);
+        return std::make_pair(ok, info);
+    });
+    const bool inTime = reading.wait_for(std::chrono::seconds(5)) == std::future_status::ready;
+    readerDone.set_value();
+    writer.join();
+    ASSERT_TRUE(inTime) << "the header reader read past the header";
+    const auto [ok, info] = reading.get();
+    EXPECT_TRUE(ok);
+    EXPECT_EQ(info.LanguageName, "German");
+    EXPECT_EQ(info.Country, "DE");
 }
 
 TEST(TLanguages, ScanSortsAndSkips) {

@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <filesystem>
 #include <optional>
 
 using namespace dorvane;
@@ -188,6 +189,29 @@ TEST(TPOFile, LineEndsAndCharsets) {
     damaged.ReadFromText("msgid \"\"\nmsgstr \"\"\n\"Content-Type: text/plain; charset=UTF-16LE\\n\"" +
                          utf16 + "\xff");
     EXPECT_EQ(damaged.Translate("k", "a"), "b");
+}
+
+// A catalogue is read whole only up to MaxCatalogueBytes; a larger one is not used, and the
+// warning names it.
+TEST(TPOFile, ACatalogueLargerThanTheLimitIsNotReadButNamed) {
+    test::TempDir dir;
+    const std::string text = "msgid \"\"\nmsgstr \"\"\n\"Language: de\\n\"\n\n#: fmain.sstatusfinished\n"
+                             "msgid \"Finished\"\nmsgstr \"Fertig\"\n";
+    const std::string path = dir.write("big.de.po", text);
+    (void)TakeCatalogueWarnings();
+    // Filled up to the limit (with NULs, which end lines): still read.
+    std::filesystem::resize_file(path, MaxCatalogueBytes);
+    EXPECT_EQ(TPOFile(path).Translate("fmain.sstatusfinished", "Finished"), "Fertig");
+    EXPECT_TRUE(TakeCatalogueWarnings().empty());
+    // One byte more: not read, and said.
+    std::filesystem::resize_file(path, MaxCatalogueBytes + 1);
+    const TPOFile big(path);
+    EXPECT_TRUE(big.Items().empty());
+    EXPECT_EQ(big.Translate("fmain.sstatusfinished", "Finished"), "Finished");
+    EXPECT_EQ(TakeCatalogueWarnings(),
+              std::vector<std::string>{"Translation file \"" + path +
+                                       "\" is larger than 16.00 MB and was not used"});
+    EXPECT_TRUE(TakeCatalogueWarnings().empty());
 }
 
 TEST(TPOFile, MalformedInputReadsAsFarAsItGoes) {

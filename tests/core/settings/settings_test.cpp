@@ -8,14 +8,15 @@
 #include <sstream>
 #include <string>
 #include <sys/stat.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include "core/settings/inifile.h"
+#include "support/privileges.h"
 #include "support/tempdir.h"
 
 using namespace dorvane;
 using dorvane::test::ReadFileBytes;
+using dorvane::test::RunWithoutPrivileges;
 using dorvane::test::TempDir;
 using namespace std::string_literals;
 
@@ -47,11 +48,6 @@ std::string saveText(TSettings& s) {
 void loadText(TSettings& s, const std::string& text) {
     std::istringstream in(text);
     s.LoadFromStream(in);
-}
-
-// Whether the current user can still write into a folder without write permission.
-bool permissionsAreBypassed() {
-    return ::geteuid() == 0;
 }
 
 TEST(Settings, FirstRunFileIsWrittenExactly) {
@@ -303,37 +299,23 @@ TEST(Settings, FailedSaveReturnsFalseAndKeepsTheOldFile) {
     EXPECT_FALSE(s.Save(tmp.file("blocker/Settings.ini"), &reason));
     EXPECT_EQ(reason, std::generic_category().message(ENOTDIR));
 
-    if (permissionsAreBypassed())
-        GTEST_SKIP() << "permission checks do not apply to this user";
-
+    // A read-only file, and a folder that cannot be created in a read-only
+    // one: as an ordinary user, since root writes anywhere.
+    ::chmod(tmp.path().c_str(), 0755);
     const std::string readOnlyFile = tmp.write("ro/Settings.ini", old);
     ::chmod(readOnlyFile.c_str(), 0444);
-    EXPECT_FALSE(s.Save(readOnlyFile));
+    std::filesystem::create_directories(tmp.file("locked"));
+    ::chmod(tmp.file("locked").c_str(), 0555);
+    EXPECT_TRUE(RunWithoutPrivileges([&] {
+        EXPECT_FALSE(s.Save(readOnlyFile));
+        EXPECT_FALSE(s.Save(tmp.file("locked/sub/Settings.ini")));
+        return true;
+    }));
     EXPECT_EQ(ReadFileBytes(readOnlyFile), old);
     EXPECT_EQ(std::distance(std::filesystem::directory_iterator(tmp.file("ro")),
                             std::filesystem::directory_iterator()),
               1);
-
-    std::filesystem::create_directories(tmp.file("locked"));
-    ::chmod(tmp.file("locked").c_str(), 0555);
-    const std::string inReadOnlyParent = tmp.file("locked/sub/Settings.ini");
-    EXPECT_FALSE(s.Save(inReadOnlyParent));
-}
-
-// Runs fn as an ordinary user: in a child process that gives up root where the
-// test runs as root (root writes anywhere), directly otherwise. fn's result is
-// handed back through the exit status.
-bool runWithoutPrivileges(const std::function<bool()>& fn) {
-    if (!permissionsAreBypassed())
-        return fn();
-    const pid_t child = ::fork();
-    if (child == 0) {
-        const bool ok = ::setgid(65534) == 0 && ::setuid(65534) == 0 && ::geteuid() != 0 && fn();
-        ::_exit(ok ? 0 : 1);
-    }
-    int status = 0;
-    return child > 0 && ::waitpid(child, &status, 0) == child && WIFEXITED(status) &&
-           WEXITSTATUS(status) == 0;
+    EXPECT_FALSE(std::filesystem::exists(tmp.file("locked/sub")));
 }
 
 TEST(Settings, FolderThatTakesNoTemporaryFileGetsTheFileRewrittenInPlace) {
@@ -356,15 +338,15 @@ TEST(Settings, FolderThatTakesNoTemporaryFileGetsTheFileRewrittenInPlace) {
     ::chmod(writable.c_str(), 0666);
     ::chmod(readOnly.c_str(), 0444);
     ::chmod(tmp.file("locked").c_str(), 0555);
-    EXPECT_TRUE(runWithoutPrivileges([&] { return s.Save(writable); }));
+    EXPECT_TRUE(RunWithoutPrivileges([&] { return s.Save(writable); }));
     EXPECT_EQ(ReadFileBytes(writable), expected);
     // Nothing to rewrite, or nothing the user may rewrite: the save fails and says why.
-    EXPECT_TRUE(runWithoutPrivileges([&] {
+    EXPECT_TRUE(RunWithoutPrivileges([&] {
         std::string reason;
         return !s.Save(tmp.file("locked/New.ini"), &reason) &&
                reason == std::generic_category().message(EACCES);
     }));
-    EXPECT_TRUE(runWithoutPrivileges([&] { return !s.Save(readOnly); }));
+    EXPECT_TRUE(RunWithoutPrivileges([&] { return !s.Save(readOnly); }));
     EXPECT_EQ(ReadFileBytes(readOnly), old);
     EXPECT_EQ(std::distance(std::filesystem::directory_iterator(tmp.file("locked")),
                             std::filesystem::directory_iterator()),
@@ -383,12 +365,43 @@ TEST(Settings, UnreadableOrMissingFileKeepsTheCurrentValues) {
     s.Load(tmp.file("folder.ini"));
     EXPECT_EQ(saveText(s), expected);
 
-    if (permissionsAreBypassed())
-        GTEST_SKIP() << "permission checks do not apply to this user";
+    // A file the user may not read (as an ordinary user: root reads anything).
+    ::chmod(tmp.path().c_str(), 0755);
     const std::string locked = tmp.write("locked.ini", "[General]\r\nStayOnTop=0\r\n");
     ::chmod(locked.c_str(), 0);
-    s.Load(locked);
-    EXPECT_EQ(saveText(s), expected);
+    EXPECT_TRUE(RunWithoutPrivileges([&] {
+        s.Load(locked);
+        EXPECT_EQ(saveText(s), expected);
+        return true;
+    }));
+}
+
+// Whether a save would write anything else than the file the settings were read from (or were
+// last written to): a save that fails otherwise loses nothing.
+TEST(Settings, ChangedComparesWithWhatWasLastReadOrWritten) {
+    TempDir tmp;
+    TSettings s;
+    EXPECT_TRUE(s.Changed()); // nothing read or written yet
+    s.Load(tmp.file("missing.ini"));
+    EXPECT_FALSE(s.Changed()); // the defaults, as a missing file gives them
+    s.StayOnTop = true;
+    EXPECT_TRUE(s.Changed());
+    s.StayOnTop = false;
+    EXPECT_FALSE(s.Changed());
+
+    // A hand-edited file: what reading it gives, not its text, counts.
+    s.Load(dataDir + "hand-edited.ini");
+    EXPECT_FALSE(s.Changed());
+    s.MainFormLocation.LoadFromText("1,1,2,3,4,0");
+    EXPECT_TRUE(s.Changed());
+    ASSERT_TRUE(s.Save(tmp.file("Settings.ini")));
+    EXPECT_FALSE(s.Changed());
+    // A failed save leaves the change to be told.
+    s.CompareToAnyHash = !s.CompareToAnyHash;
+    EXPECT_FALSE(s.Save(""));
+    EXPECT_TRUE(s.Changed());
+    s.Reset();
+    EXPECT_TRUE(s.Changed());
 }
 
 TEST(Settings, ThereIsOneGlobalInstance) {

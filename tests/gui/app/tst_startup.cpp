@@ -141,6 +141,31 @@ private slots:
             QCOMPARE(QString::fromStdString(NoPlatformText(c.facts)),
                      QString::fromStdString("cannot open a window: " + c.text));
     }
+
+    // A storage folder that takes no settings (an installed program folder, say) is told of when
+    // something would be lost, not at every exit of runs that changed nothing.
+    void failedSaveIsToldOnlyWhenSomethingWouldBeLost() {
+        QFile blocker(m_dir.filePath("blocker"));
+        QVERIFY(blocker.open(QIODevice::WriteOnly));
+        blocker.close();
+        useStorage(m_dir.filePath("blocker/settings").toUtf8());
+        Settings().Load(GetSettingsFileName()); // as at the start: no file there
+
+        QVERIFY(!SaveSettingsAtExit());
+        QVERIFY(m_boxes.isEmpty());
+        // A choice made during the run would be lost: said once at that exit.
+        Settings().UpperCaseHash = true;
+        QVERIFY(!SaveSettingsAtExit());
+        QCOMPARE(m_boxes.size(), 1);
+        // Put back as it was read: nothing to lose again.
+        Settings().UpperCaseHash = false;
+        QVERIFY(!SaveSettingsAtExit());
+        QCOMPARE(m_boxes.size(), 1);
+        // Without a box (the session ends the program), the failure goes to standard error.
+        Settings().ToolbarCaptions = true;
+        QVERIFY(!SaveSettingsAtExit(false));
+        QCOMPARE(m_boxes.size(), 1);
+    }
 };
 
 QTEST_MAIN(TestStartup)

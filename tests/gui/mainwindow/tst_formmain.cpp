@@ -50,7 +50,7 @@
 #include "gui/mainwindow/messagespanel.h"
 #include "gui/mainwindow/resultpanel.h"
 #include "gui/mainwindow/statuspanels.h"
-#include "support/deepfolder.h"
+#include "support/privileges.h"
 
 using namespace dorvane;
 
@@ -381,15 +381,24 @@ void TestFormMain::specialFilesAndUnreadableFolders() {
 
     // A folder below the one added that cannot be listed: a warning with the
     // folder and the system's reason; the files around it are hashed.
+    // (As an ordinary user, since root lists any folder.)
     const QString file = writeFile("tree/a.txt", "abc");
-    dorvane::test::TooDeepChain chain(m_dir->filePath("tree").toStdString(), 24);
-    m_main->AddPaths({m_dir->filePath("tree")});
-    waitIdle(2);
-    QTRY_COMPARE(messageLines().size(), 3);
+    writeFile("tree/closed/b.txt", "def");
+    QVERIFY(QFile::setPermissions(m_dir->path(), QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner |
+                                                     QFile::ReadGroup | QFile::ExeGroup | QFile::ReadOther |
+                                                     QFile::ExeOther));
+    QVERIFY(QFile::setPermissions(m_dir->filePath("tree/closed"), {}));
+    {
+        const dorvane::test::ScopedUnprivilegedUser user;
+        QVERIFY(user.Active());
+        m_main->AddPaths({m_dir->filePath("tree")});
+        waitIdle(2);
+        QTRY_COMPARE(messageLines().size(), 3);
+    }
     lines = messageLines();
     QVERIFY(lines[0].endsWith("] Unable to read folder"));
-    QCOMPARE(lines[1], QString::fromStdString(chain.FirstUnlistable()));
-    QCOMPARE(lines[2], QString("File name too long"));
+    QCOMPARE(lines[1], m_dir->filePath("tree/closed"));
+    QCOMPARE(lines[2], QString("Permission denied"));
     QCOMPARE(m_app->Log().Items(1)->FileName(), file.toStdString());
     QCOMPARE(m_main->MessagesPanel().MessagesState(), 2);
 }
