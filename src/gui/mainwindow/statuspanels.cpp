@@ -10,8 +10,10 @@
 #include <algorithm>
 
 #include "core/base/functions.h"
+#include "core/i18n/messages.h"
 #include "core/view/statustext.h"
 #include "gui/common/icons.h"
+#include "gui/common/translator.h"
 
 using namespace dorvane;
 
@@ -47,6 +49,17 @@ protected:
     }
 };
 
+// What a screen reader calls each panel, and the two bars.
+const TMessageText sPanelWorker("fmain", "sPanelWorker", "Worker");
+const TMessageText sPanelMessages("fmain", "sPanelMessages", "Messages");
+const TMessageText sPanelFiles("fmain", "sPanelFiles", "Files in the log (waiting)");
+const TMessageText sPanelSpeed("fmain", "sPanelSpeed", "Speed");
+const TMessageText sPanelPercent("fmain", "sPanelPercent", "Progress of the file");
+const TMessageText sPanelStatus("fmain", "sPanelStatus", "Status");
+const TMessageText sProgressQueue("fmain", "sProgressQueue", "Progress of all files");
+const TMessageText* const kPanelNames[] = {&sPanelWorker, &sPanelMessages, &sPanelFiles,
+                                           &sPanelSpeed,  &sPanelPercent,  &sPanelStatus};
+
 int widthFor(const QLabel* panel, const QString& text) {
     return static_cast<const TStatusPanel*>(panel)->WidthFor(text);
 }
@@ -67,6 +80,7 @@ TStatusPanels::TStatusPanels(const TStatusWidgets& widgets) : ui(widgets) {
         label->setMouseTracking(true);
         label->installEventFilter(this);
         label->setFrameStyle(QFrame::StyledPanel | QFrame::Sunken);
+        label->setAccessibleName(qs(*kPanelNames[i]));
         if (i == 5) {
             // A hint longer than the panel is elided at its end instead of widening the window.
             label->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
@@ -82,6 +96,26 @@ TStatusPanels::TStatusPanels(const TStatusWidgets& widgets) : ui(widgets) {
     }
     for (size_t i = 0; i < m_icons.size(); ++i)
         m_icons[i] = SmallImage(kIconImages[i]);
+    ui.ProgressBar->setAccessibleName(qs(sPanelPercent));
+    if (ui.ProgressBarQueue)
+        ui.ProgressBarQueue->setAccessibleName(qs(sProgressQueue));
+    if (ui.LabelFileProgress)
+        ui.LabelFileProgress->setAccessibleName(qs(sPanelPercent));
+    if (ui.LabelQueueProgress)
+        ui.LabelQueueProgress->setAccessibleName(qs(sProgressQueue));
+    SetQueueProgress(0, QString());
+}
+
+void TStatusPanels::SetFileProgress(const QString& text) {
+    if (ui.LabelFileProgress)
+        ui.LabelFileProgress->setText(text);
+}
+
+void TStatusPanels::SetQueueProgress(int permille, const QString& text) {
+    if (!ui.ProgressBarQueue)
+        return;
+    ui.ProgressBarQueue->setValue(text.isEmpty() ? 0 : std::clamp(permille, 0, 1000));
+    ui.LabelQueueProgress->setText(text);
 }
 
 QString TStatusPanels::PanelText(int index) const {
@@ -91,14 +125,15 @@ QString TStatusPanels::PanelText(int index) const {
 }
 
 void TStatusPanels::SetStatusText(const QString& text) {
+    m_applicationHint.clear();
     panel(5)->setText(text);
 }
 
 void TStatusPanels::SetApplicationHint(const QString& hint) {
     if (hint == m_applicationHint)
         return;
+    panel(5)->setText(hint);
     m_applicationHint = hint;
-    SetStatusText(hint);
 }
 
 void TStatusPanels::SetProgress(int percent) {

@@ -20,7 +20,7 @@ TEST(Contrast, RatioOfKnownPairs) {
     EXPECT_NEAR(ContrastRatio(kBlack, kWhite), 21.0, 0.01);
     EXPECT_NEAR(ContrastRatio(kWhite, kWhite), 1.0, 1e-9);
     EXPECT_NEAR(ContrastRatio(kWhite, kBlack), ContrastRatio(kBlack, kWhite), 1e-12);
-    EXPECT_NEAR(ContrastRatio(kNavy, kWhite), 14.9, 0.1);
+    EXPECT_NEAR(ContrastRatio(kNavy, kWhite), 16.0, 0.05);
 }
 
 TEST(Contrast, TheDesignedColoursStayOnALightDesktop) {

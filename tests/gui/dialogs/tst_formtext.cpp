@@ -139,12 +139,14 @@ private slots:
         QCOMPARE(Shown(htMD5), QString());
     }
 
-    void escapeDoesNotClose() {
+    void escapeClosesAndKeepsTheText() {
         m_form->show();
         QVERIFY(QTest::qWaitForWindowExposed(m_form));
         m_memo->setPlainText("abc");
         QTest::keyClick(m_memo, Qt::Key_Escape);
-        QVERIFY(m_form->isVisible());
+        QVERIFY(!m_form->isVisible());
+        // Shown again, the text is still there.
+        m_form->show();
         QCOMPARE(MemoText(), QStringLiteral("abc"));
     }
 

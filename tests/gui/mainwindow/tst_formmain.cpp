@@ -34,6 +34,7 @@
 #include "core/i18n/translation.h"
 #include "core/settings/settings.h"
 #include "core/settings/storage.h"
+#include "core/view/mnemonics.h"
 #include "gui/app/applicationcontroller.h"
 #include "gui/app/startup.h"
 #include "gui/common/dialoghooks.h"
@@ -792,10 +793,13 @@ msgstr "Fertig"
     UseTranslation(std::string()); // later windows of other tests stay English
 
     QCOMPARE(m_main->windowTitle(), QString("Dorvane XX"));
-    QCOMPARE(action("ActionClearLog")->text(), QString("Log leeren"));
+    // Captions carry the mnemonics chosen after translation.
+    QCOMPARE(action("ActionClearLog")->text(), QString("&Log leeren"));
     QCOMPARE(action("ActionSkip")->toolTip(), QString("Datei ueberspringen"));
     QCOMPARE(action("ActionSkip")->statusTip(), QString("Datei ueberspringen"));
-    QCOMPARE(m_main->findChild<QMenu*>("MI_Log")->title(), QString("Protokoll"));
+    QCOMPARE(
+        QString::fromStdString(StripMnemonic(m_main->findChild<QMenu*>("MI_Log")->title().toStdString())),
+        QString("Protokoll"));
     QCOMPARE(m_main->findChild<QLabel*>("LabelFileSize")->text(), QString("Groesse:"));
     QCOMPARE(m_main->findChild<QLabel*>("Panel_DragAndDrop")->text(), QString("Dateien hierher ziehen"));
     // The row's type name is appended to the translated hint.
@@ -807,7 +811,7 @@ msgstr "Fertig"
     QVERIFY(clearLog);
     QCOMPARE(clearLog->text(), QString("Log leeren"));
     // Untranslated texts stay English; message texts follow the catalogue.
-    QCOMPARE(action("ActionCancel")->text(), QString("Cancel"));
+    QCOMPARE(action("ActionCancel")->text(), QString("&Cancel"));
     m_main->SetStatusText(QString());
     THashingNotice idle;
     idle.Kind = heIdle;
@@ -858,7 +862,9 @@ void TestFormMain::languageMenuAndHelpCommands() {
     QStringList captions;
     QList<QAction*> entries = m_main->findChild<QMenu*>("MI_Language")->actions();
     for (QAction* entry : entries)
-        captions << (entry->isSeparator() ? "-" : entry->text());
+        captions << (entry->isSeparator()
+                         ? "-"
+                         : QString::fromStdString(StripMnemonic(entry->text().toStdString())));
     QCOMPARE(captions, (QStringList{"Original (English)", "Autodetect", "-", "German - Deutsch", "-",
                                     "How to translate?"}));
     QVERIFY(entries[1]->isChecked());
