@@ -13,6 +13,7 @@
 
 #include "core/base/functions.h"
 #include "core/view/statustext.h"
+#include "gui/common/locationtracker.h"
 #include "gui/common/themecolors.h"
 
 using namespace dorvane;
@@ -130,6 +131,11 @@ void TMessagesPanel::ShowMessagesArea(bool show, bool force) {
         !m_window->isMinimized() && !m_window->isMaximized() && !m_window->isFullScreen();
     const int height =
         MessagesAreaClientHeight(show, force, MessagesAreaVisible(), normalState, CompactClientHeight());
-    if (height >= 0)
+    if (height >= 0) {
         m_window->resize(m_window->width(), height);
+        // Grown near the bottom of the screen (or at a large scale factor), the window moves
+        // up or gives the area less, rather than leaving its status bar below the screen.
+        if (m_window->isVisible())
+            FitWindowIntoScreen(m_window);
+    }
 }

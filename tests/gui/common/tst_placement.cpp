@@ -6,6 +6,7 @@
 #include <QAction>
 #include <QApplication>
 #include <QDialog>
+#include <QDir>
 #include <QFile>
 #include <QScreen>
 #include <QTemporaryDir>
@@ -66,6 +67,15 @@ private slots:
                                     .arg(area.bottom())));
         else
             QCOMPARE(frame.top(), area.top());
+
+        // The first message grows the window by its messages area, never past the screen's
+        // bottom (at scale 2 there is no room for all of it).
+        main.AddPath(QDir(m_dir->path()).filePath("missing.txt"));
+        auto* list = main.findChild<QWidget*>("ListBox_Messages");
+        QTRY_VERIFY(list->height() > 10);
+        QVERIFY2(area.contains(main.frameGeometry()),
+                 qPrintable(
+                     QString("frame bottom %1 of %2").arg(main.frameGeometry().bottom()).arg(area.bottom())));
     }
 
     void hashTextOpensBesideTheDigestsWithTheCursorInTheText() {
