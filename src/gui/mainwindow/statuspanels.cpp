@@ -103,19 +103,33 @@ TStatusPanels::TStatusPanels(const TStatusWidgets& widgets) : ui(widgets) {
         ui.LabelFileProgress->setAccessibleName(qs(sPanelPercent));
     if (ui.LabelQueueProgress)
         ui.LabelQueueProgress->setAccessibleName(qs(sProgressQueue));
+    for (int i = 2; i < PanelCount; ++i)
+        setPanelText(i, QString());
     SetQueueProgress(0, QString());
 }
 
 void TStatusPanels::SetFileProgress(const QString& text) {
     if (ui.LabelFileProgress)
-        ui.LabelFileProgress->setText(text);
+        setNamedText(ui.LabelFileProgress, qs(sPanelPercent), text);
+}
+
+void TStatusPanels::setPanelText(int index, const QString& text) {
+    setNamedText(panel(index), qs(*kPanelNames[index]), text);
+}
+
+void TStatusPanels::setNamedText(QLabel* label, const QString& name, const QString& text) {
+    if (label->text() == text && !label->accessibleName().isEmpty())
+        return;
+    label->setText(text);
+    // A screen reader reads what the panel is and what it shows: "Status: Finished".
+    label->setAccessibleName(text.isEmpty() ? name : name + ": " + text);
 }
 
 void TStatusPanels::SetQueueProgress(int permille, const QString& text) {
     if (!ui.ProgressBarQueue)
         return;
     ui.ProgressBarQueue->setValue(text.isEmpty() ? 0 : std::clamp(permille, 0, 1000));
-    ui.LabelQueueProgress->setText(text);
+    setNamedText(ui.LabelQueueProgress, qs(sProgressQueue), text);
 }
 
 QString TStatusPanels::PanelText(int index) const {
@@ -126,30 +140,30 @@ QString TStatusPanels::PanelText(int index) const {
 
 void TStatusPanels::SetStatusText(const QString& text) {
     m_applicationHint.clear();
-    panel(5)->setText(text);
+    setPanelText(5, text);
 }
 
 void TStatusPanels::SetApplicationHint(const QString& hint) {
     if (hint == m_applicationHint)
         return;
-    panel(5)->setText(hint);
+    setPanelText(5, hint);
     m_applicationHint = hint;
 }
 
 void TStatusPanels::SetProgress(int percent) {
     ui.ProgressBar->setValue(percent < 0 ? 0 : std::min(percent, 100));
-    panel(4)->setText(QString::fromStdString(PercentText(percent)));
+    setPanelText(4, QString::fromStdString(PercentText(percent)));
 }
 
 void TStatusPanels::SetSpeed(int64_t bytesPerSecond) {
-    panel(3)->setText(bytesPerSecond > 0
-                          ? QString::fromStdString(FormatSpeed(static_cast<double>(bytesPerSecond)))
-                          : QString());
+    setPanelText(3, bytesPerSecond > 0
+                        ? QString::fromStdString(FormatSpeed(static_cast<double>(bytesPerSecond)))
+                        : QString());
 }
 
 void TStatusPanels::SetFileCounts(int64_t logCount, int64_t queueCount) {
     QLabel* counts = panel(2);
-    counts->setText(QString::fromStdString(FileCountsText(logCount, queueCount)));
+    setPanelText(2, QString::fromStdString(FileCountsText(logCount, queueCount)));
     // Large counts widen the panel rather than being cut; it is never narrower than designed.
     const int width = std::max(kPanelWidths[2], widthFor(counts, counts->text()));
     if (width != counts->width())

@@ -66,6 +66,9 @@ protected:
 
 private:
     QLabel* panel(int index) const { return m_panels[static_cast<size_t>(index)]; }
+    /// A text panel's text, and its accessible name: what it is and what it shows.
+    void setPanelText(int index, const QString& text);
+    static void setNamedText(QLabel* label, const QString& name, const QString& text);
 
     const TStatusWidgets ui;
     std::array<QLabel*, PanelCount> m_panels{};
