@@ -251,6 +251,30 @@ private slots:
         }
     }
 
+    void standardKeysAndF10() {
+        TFormMain& main = m_app->FormMain();
+        main.show();
+        QVERIFY(QTest::qWaitForWindowActive(&main));
+        auto key = [&](const char* name) { return main.findChild<QAction*>(name)->shortcut(); };
+        QCOMPARE(key("ActionAddFiles"), QKeySequence(QKeySequence::Open));
+        QCOMPARE(key("ActionExit"), QKeySequence(QKeySequence::Quit));
+        QCOMPARE(key("ActionAddFolder"), QKeySequence("Ctrl+Shift+O"));
+        QCOMPARE(key("ActionTextHash"), QKeySequence("Ctrl+T"));
+        QCOMPARE(key("ActionVerifyChecksums"), QKeySequence("Ctrl+K"));
+        // The keys work from the path box: Ctrl+T opens Hash Text.
+        QWidget* path = main.findChild<QWidget*>("EditFile");
+        path->setFocus();
+        QTest::keyClick(path, Qt::Key_T, Qt::ControlModifier);
+        QTRY_VERIFY(m_app->FormText().isVisible());
+        m_app->FormText().hide();
+        QVERIFY(QTest::qWaitForWindowActive(&main));
+        // F10 opens the menu bar at its first menu.
+        auto* bar = main.findChild<QMenuBar*>("MainMenu");
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_F10);
+        QTRY_VERIFY(bar->activeAction() != nullptr);
+        QCOMPARE(bar->activeAction(), bar->actions().constFirst());
+    }
+
     void escapeClosesTheToolWindows() {
         for (QWidget* window :
              {static_cast<QWidget*>(&m_app->FormVerify()), static_cast<QWidget*>(&m_app->FormLogViewer()),
