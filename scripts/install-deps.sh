@@ -36,8 +36,9 @@ for arg in "$@"; do
     # digests_bench loads libdeflate at run time to compare its CRC32.
     --bench) packages+=(rhash libdeflate0 time bc python3 "${x_tools[@]}") ;;
     --fuzz) packages+=(clang libclang-rt-14-dev) ;;
-    # dist/icons/render.sh draws the PNG icons with rsvg-convert.
-    --gui-tools) packages+=("${x_tools[@]}" imagemagick librsvg2-bin) ;;
+    # dist/icons/render.sh draws the PNG icons with rsvg-convert; scripts/atspi-tree.py reads
+    # the window's accessibility tree through AT-SPI (its bus comes with at-spi2-core).
+    --gui-tools) packages+=("${x_tools[@]}" imagemagick librsvg2-bin at-spi2-core python3-pyatspi dbus-x11) ;;
     --package) packages+=(dpkg-dev debootstrap lintian) ;;
     --list) list=1 ;;
     *) echo "install-deps.sh: unknown option $arg" >&2; exit 2 ;;

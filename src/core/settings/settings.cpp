@@ -48,6 +48,7 @@ void TSettings::Reset() {
     LogViewerIncludeHeaderInExport = true;
     ToolbarCaptions = false;
     CompareToAnyHash = false;
+    HashTextLineBreakLF = false;
     LanguageCode.clear();
     BiDiCode.clear();
     StayOnTop = false;
@@ -142,6 +143,7 @@ void TSettings::LoadFromStream(std::istream& stream) {
     HashTypes = HashTypesFromText(ini.ReadString(secGeneral, "HashTypes", HashTypesToText(HashTypes)));
     ToolbarCaptions = readBool(ini, secGeneral, "ToolbarCaptions", ToolbarCaptions);
     CompareToAnyHash = readBool(ini, secGeneral, "CompareToAnyHash", CompareToAnyHash);
+    HashTextLineBreakLF = readBool(ini, secGeneral, "HashTextLineBreakLF", HashTextLineBreakLF);
     LanguageCode = ini.ReadString(secGeneral, "LanguageCode", LanguageCode);
     BiDiCode = ini.ReadString(secGeneral, "BiDiCode", BiDiCode);
     StayOnTop = readBool(ini, secGeneral, "StayOnTop", StayOnTop);
@@ -169,6 +171,7 @@ void TSettings::SaveToStream(std::ostream& stream) {
     ini.WriteString(secGeneral, "HashTypes", HashTypesToText(HashTypes));
     writeBool(ini, secGeneral, "ToolbarCaptions", ToolbarCaptions);
     writeBool(ini, secGeneral, "CompareToAnyHash", CompareToAnyHash);
+    writeBool(ini, secGeneral, "HashTextLineBreakLF", HashTextLineBreakLF);
     ini.WriteString(secGeneral, "LanguageCode", LanguageCode);
     ini.WriteString(secGeneral, "BiDiCode", BiDiCode);
     writeBool(ini, secGeneral, "StayOnTop", StayOnTop);

@@ -27,6 +27,8 @@ public:
     bool LogViewerIncludeHeaderInExport;
     bool ToolbarCaptions;
     bool CompareToAnyHash;
+    /// Hash Text joins lines with LF rather than CR LF (key HashTextLineBreakLF of General).
+    bool HashTextLineBreakLF;
     std::string LanguageCode;
     std::string BiDiCode;
     bool StayOnTop;

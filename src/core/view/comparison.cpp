@@ -1,6 +1,10 @@
 #include "core/view/comparison.h"
 
 #include "core/base/functions.h"
+#include "core/check/checkfile.h"
+#include "core/i18n/messages.h"
+
+#include <cctype>
 
 namespace dorvane {
 
@@ -53,6 +57,84 @@ TCompareHashResult CompareHashResult(std::string_view typed, int expectedType, s
         }
     }
     return result;
+}
+
+namespace {
+
+bool isHexDigits(std::string_view text) {
+    if (text.empty())
+        return false;
+    for (char c : text)
+        if (!std::isxdigit(static_cast<unsigned char>(c)))
+            return false;
+    return true;
+}
+
+// "MD5/SHA1"-style list of the algorithms of a set, in their order.
+std::string typeList(THashTypes types) {
+    std::string text;
+    for (int t = htFirst; t <= htLast; ++t)
+        if (types.contains(static_cast<THashType>(t)))
+            text += (text.empty() ? "" : "/") + HashTypeToName(t);
+    return text;
+}
+
+} // namespace
+
+TPastedDigest DigestFromPastedText(std::string_view text) {
+    TPastedDigest pasted;
+    pasted.Digest = std::string(text);
+    if (isHexDigits(NormalizeHashText(text)))
+        return pasted;
+    try {
+        const TCheckFile lines = ParseCheckFile(text, std::string());
+        if (!lines.Entries.empty()) {
+            const TCheckEntry& entry = lines.Entries.front();
+            pasted.Digest = entry.Digest;
+            pasted.FromLine = true;
+            pasted.Type = entry.HashType;
+            pasted.Name = entry.Name;
+        }
+    } catch (const ECheckFileError&) {
+        // No line of it reads as a check line: the value is compared as it was given.
+    }
+    return pasted;
+}
+
+TDigestLengthHint DigestLengthHint(std::string_view typed, int expectedType, const THashList& available) {
+    TDigestLengthHint hint;
+    const std::string value = NormalizeHashText(typed);
+    if (!isHexDigits(value) || static_cast<int>(value.size()) == HashTypeHexDigits(expectedType))
+        return hint;
+    for (int t = htFirst; t <= htLast; ++t) {
+        if (t == expectedType || HashTypeHexDigits(t) != static_cast<int>(value.size()))
+            continue;
+        const auto type = static_cast<THashType>(t);
+        hint.Fitting.include(type);
+        if (!available.Types().contains(type))
+            continue;
+        hint.Computed.include(type);
+        if (hint.Matching == htNone && SameHashText(value, available.GetValue(t)))
+            hint.Matching = type;
+    }
+    return hint;
+}
+
+std::string DigestNoteText(const TPastedDigest& pasted, const TDigestLengthHint& hint,
+                           const TDigestNoteTexts& texts) {
+    std::string note;
+    if (pasted.FromLine)
+        note = FormatMessage(texts.FromLine, {pasted.Name});
+    std::string length;
+    if (hint.Matching != htNone)
+        length = FormatMessage(texts.Matches, {HashTypeToName(hint.Matching)});
+    else if (HashTypeCount(hint.Computed) > 0)
+        length = FormatMessage(texts.MatchesNone, {typeList(hint.Fitting)});
+    else if (HashTypeCount(hint.Fitting) > 0)
+        length = FormatMessage(texts.NotComputed, {typeList(hint.Fitting)});
+    if (!length.empty())
+        note += (note.empty() ? "" : " ") + length;
+    return note;
 }
 
 } // namespace dorvane

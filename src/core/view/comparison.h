@@ -45,4 +45,38 @@ struct TCompareHashResult {
 TCompareHashResult CompareHashResult(std::string_view typed, int expectedType, std::string_view expectedHash,
                                      const THashList& available, bool anyType);
 
+/// The digest in a pasted or typed value. A value that is hexadecimal digits once blanks are
+/// dropped is a digest as it stands (blanks between digit pairs included); otherwise the first
+/// line of it that reads as a check-file line (SFV, GNU or BSD sum line) gives its digest, its
+/// algorithm when the line tells one, and the file name it stands for.
+struct TPastedDigest {
+    std::string Digest;      ///< what to compare: the line's digest, or the value as given
+    bool FromLine = false;   ///< the value was a check-file line
+    THashType Type = htNone; ///< the line's algorithm (tag or digest length), htNone otherwise
+    std::string Name;        ///< the line's file name
+};
+TPastedDigest DigestFromPastedText(std::string_view text);
+
+/// What a value's length tells when it does not match: the other algorithms whose digests have
+/// that many hexadecimal digits, and the one among the shown digests it equals.
+struct TDigestLengthHint {
+    THashTypes Fitting;          ///< algorithms other than the expected one with that length
+    THashTypes Computed;         ///< of these, the ones shown for the file
+    THashType Matching = htNone; ///< the one whose shown digest equals the value
+};
+/// Empty (no type fitting) when the value matches, is no hexadecimal digest, or has the
+/// expected type's length.
+TDigestLengthHint DigestLengthHint(std::string_view typed, int expectedType, const THashList& available);
+
+/// The texts of the length note; the window passes its translated ones.
+struct TDigestNoteTexts {
+    std::string Matches = "It is this file's %s digest.";
+    std::string MatchesNone = "It has the length of a %s digest and matches none of this file's.";
+    std::string NotComputed = "It has the length of a %s digest, which was not computed for this file.";
+    std::string FromLine = "Digest read from the line for %s.";
+};
+/// The note under the compare result: where the digest was read from, and what its length tells.
+std::string DigestNoteText(const TPastedDigest& pasted, const TDigestLengthHint& hint,
+                           const TDigestNoteTexts& texts = {});
+
 } // namespace dorvane

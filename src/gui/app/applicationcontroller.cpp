@@ -21,8 +21,6 @@
 using namespace dorvane;
 
 TApplicationController::TApplicationController(std::vector<std::string> args) {
-    qApp->installEventFilter(this);
-
     m_job = std::make_unique<THashJob>();
 
     TMainWindowLinks links{m_log, *m_job, std::move(args), nullptr, nullptr};
@@ -57,7 +55,6 @@ TApplicationController::TApplicationController(std::vector<std::string> args) {
 TApplicationController::~TApplicationController() {
     // The windows destroyed below may still change the focus.
     disconnect(qApp, nullptr, this, nullptr);
-    qApp->removeEventFilter(this);
     // The checks first, then the windows (the other windows are children of the
     // main window and go with it): each lets go of its job client, after which
     // nothing of the job reaches it. The job goes last; the worker may still be
@@ -86,7 +83,14 @@ void TApplicationController::ConnectForms() {
 
     // The windows the main window's commands open.
     connect(main, &TFormMain::ViewLogRequested, this, [this] { BringToFront(m_logViewer); });
-    connect(main, &TFormMain::TextHashRequested, this, [this] { BringToFront(m_text); });
+    connect(main, &TFormMain::TextHashRequested, this, [this, main] {
+        // Opened beside the main window, so that the digests it fills stay in sight.
+        if (m_text->isHidden()) {
+            m_text->adjustSize();
+            PlaceClearOf(m_text, main, main->HashRowsRect());
+        }
+        BringToFront(m_text);
+    });
     connect(main, &TFormMain::AboutRequested, this, [this] { BringToFront(m_about); });
     connect(main, &TFormMain::SettingsRequested, this, [this] { ExecDialog(m_settings); });
     connect(main, &TFormMain::CompareHashRequested, this,
@@ -134,10 +138,4 @@ void TApplicationController::HandleFocusWindowChanged() {
     if (!active || active == m_main.get() || !active->isVisible())
         return;
     SetStayOnTop(active, m_main->windowFlags().testFlag(Qt::WindowStaysOnTopHint));
-}
-
-bool TApplicationController::eventFilter(QObject* watched, QEvent* e) {
-    if (e->type() == QEvent::ToolTip)
-        return true;
-    return QObject::eventFilter(watched, e);
 }

@@ -52,10 +52,6 @@ public:
     /// window its tool bar and, unless onlyWindow, the letter case of the digests.
     void ApplySettings(bool onlyWindow);
 
-protected:
-    /// Pop-up hints are off for the whole program; hints show in the status bar.
-    bool eventFilter(QObject* watched, QEvent* e) override;
-
 private:
     template <class TForm> TForm* CreateForm();
     void ConnectForms();

@@ -9,12 +9,15 @@
 #include "core/base/functions.h"
 #include "gui/common/dialoghooks.h"
 #include "gui/common/icons.h"
+#include "gui/common/keyboard.h"
+#include "gui/common/themecolors.h"
 #include "gui/common/translator.h"
 #include "ui_formabout.h"
 
 TFormAbout::TFormAbout(QWidget* parent) : QDialog(parent), ui(std::make_unique<Ui::TFormAbout>()) {
     ui->setupUi(this);
     TranslateForm(this, "TFormAbout");
+    AssignWindowMnemonics(this);
     setWindowFlag(Qt::WindowContextHelpButtonHint, false);
 
     // A white header whatever the colour scheme, with dark text on it.
@@ -33,7 +36,10 @@ TFormAbout::TFormAbout(QWidget* parent) : QDialog(parent), ui(std::make_unique<U
     }
     for (QLabel* link : {ui->Label_Email, ui->Label_Website}) {
         QPalette palette = link->palette();
-        palette.setColor(QPalette::WindowText, QColor(0, 0, 0xff));
+        // Blue where it reads on the window; lighter toward the palette's text on a dark one.
+        palette.setColor(QPalette::WindowText,
+                         ReadableText(QColor(0, 0, 0xff), palette.color(QPalette::Window),
+                                      palette.color(QPalette::WindowText)));
         link->setPalette(palette);
         link->installEventFilter(this);
     }

@@ -10,6 +10,7 @@
 #include "core/settings/settings.h"
 #include "core/view/comparison.h"
 #include "gui/common/icons.h"
+#include "gui/common/keyboard.h"
 #include "gui/common/translator.h"
 #include "gui/common/windowtools.h"
 #include "ui_formcompare.h"
@@ -18,6 +19,19 @@ namespace {
 
 const dorvane::TMessageText sAutoPastedFromClipboard("fcompare", "sAutoPastedFromClipboard",
                                                      "Auto pasted from clipboard");
+
+const dorvane::TMessageText sDigestOfOtherType("fcompare", "sDigestOfOtherType",
+                                               "It is this file's %s digest.");
+const dorvane::TMessageText
+    sDigestMatchesNone("fcompare", "sDigestMatchesNone",
+                       "It has the length of a %s digest and matches none of this file's.");
+const dorvane::TMessageText
+    sDigestNotComputed("fcompare", "sDigestNotComputed",
+                       "It has the length of a %s digest, which was not computed for this file.");
+const dorvane::TMessageText sDigestFromLine("fcompare", "sDigestFromLine",
+                                            "Digest read from the line for %s.");
+const dorvane::TMessageText sAccessMatch("fcompare", "sAccessMatch", "The hashes match");
+const dorvane::TMessageText sAccessNoMatch("fcompare", "sAccessNoMatch", "The hashes do not match");
 
 constexpr int kSignSize = 40;
 
@@ -40,6 +54,10 @@ TFormCompare::TFormCompare(QWidget* parent) : QDialog(parent), ui(std::make_uniq
     ui->Image_Bad->setPixmap(MatchSignPixmap(false, kSignSize, ratio));
     ui->Image_Good->setVisible(false);
     ui->Image_Bad->setVisible(false);
+    ui->Image_Good->setAccessibleName(QString::fromStdString(sAccessMatch.text()));
+    ui->Image_Bad->setAccessibleName(QString::fromStdString(sAccessNoMatch.text()));
+    ui->Label_Note->clear();
+    AssignWindowMnemonics(this);
 
     // FormCreate: the stored choice sets the box without being written back.
     Updating = true;
@@ -94,9 +112,20 @@ void TFormCompare::CB_CompareToAnyHashChange() {
 }
 
 void TFormCompare::UpdateResult() {
-    const dorvane::TCompareHashResult result = dorvane::CompareHashResult(
-        ui->EditHashUser->text().toStdString(), ExpectedType, ExpectedHash.toStdString(), m_hashList,
-        ui->CB_CompareToAnyHash->isChecked());
+    // A whole check line pasted is compared by its digest.
+    const dorvane::TPastedDigest pasted =
+        dorvane::DigestFromPastedText(ui->EditHashUser->text().toStdString());
+    const dorvane::TCompareHashResult result =
+        dorvane::CompareHashResult(pasted.Digest, ExpectedType, ExpectedHash.toStdString(), m_hashList,
+                                   ui->CB_CompareToAnyHash->isChecked());
+    // A value that does not match says what its length tells: which algorithm, and whether that
+    // one matches.
+    const dorvane::TDigestLengthHint hint =
+        result.Match ? dorvane::TDigestLengthHint{}
+                     : dorvane::DigestLengthHint(pasted.Digest, ExpectedType, m_hashList);
+    const dorvane::TDigestNoteTexts texts{sDigestOfOtherType.text(), sDigestMatchesNone.text(),
+                                          sDigestNotComputed.text(), sDigestFromLine.text()};
+    ui->Label_Note->setText(QString::fromStdString(dorvane::DigestNoteText(pasted, hint, texts)));
     ui->EditHashCompare->setText(QString::fromStdString(result.Shown));
     ui->Label_HashType->setText(QString::fromStdString(result.TypeLabel));
     ShowMatch(result.Match);

@@ -6,6 +6,7 @@
 #include "core/settings/settings.h"
 #include "core/view/comparison.h"
 #include "gui/common/icons.h"
+#include "gui/common/keyboard.h"
 #include "gui/common/translator.h"
 #include "gui/common/windowtools.h"
 #include "ui_formcomparefiles.h"
@@ -25,6 +26,7 @@ TFormCompareFiles::TFormCompareFiles(QWidget* parent)
     : QDialog(parent), ui(std::make_unique<Ui::TFormCompareFiles>()) {
     ui->setupUi(this);
     TranslateForm(this, "TFormCompareFiles");
+    AssignWindowMnemonics(this);
     // Title bar with the system menu only: no minimise or maximise buttons.
     setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
                    Qt::WindowCloseButtonHint);

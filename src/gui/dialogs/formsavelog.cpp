@@ -10,6 +10,7 @@
 #include "core/settings/settings.h"
 #include "core/view/listchoice.h"
 #include "gui/common/dialoghooks.h"
+#include "gui/common/keyboard.h"
 #include "gui/common/translator.h"
 #include "ui_formsavelog.h"
 
@@ -33,6 +34,7 @@ std::vector<int> ItemData(const QComboBox* combo) {
 TFormSaveLog::TFormSaveLog(QWidget* parent) : QDialog(parent), ui(std::make_unique<Ui::TFormSaveLog>()) {
     ui->setupUi(this);
     TranslateForm(this, "TFormSaveLog");
+    AssignWindowMnemonics(this);
     setWindowFlag(Qt::WindowContextHelpButtonHint, false);
     layout()->setSizeConstraint(QLayout::SetFixedSize);
 

@@ -4,12 +4,14 @@
 #include <QStyle>
 
 #include "core/settings/settings.h"
+#include "gui/common/keyboard.h"
 #include "gui/common/translator.h"
 #include "ui_formsettings.h"
 
 TFormSettings::TFormSettings(QWidget* parent) : QDialog(parent), ui(std::make_unique<Ui::TFormSettings>()) {
     ui->setupUi(this);
     TranslateForm(this, "TFormSettings");
+    AssignWindowMnemonics(this);
     setWindowFlag(Qt::WindowContextHelpButtonHint, false);
     // Fixed dialog border, at least as wide as the design.
     ui->GroupBox_Main->setMinimumWidth(345 - layout()->contentsMargins().left() -

@@ -1,18 +1,37 @@
 #include "gui/dialogs/formtext.h"
 
 #include <QKeyEvent>
+#include <QShowEvent>
 #include <QTextDocument>
 
+#include "core/i18n/messages.h"
+#include "core/settings/settings.h"
 #include "gui/common/icons.h"
+#include "gui/common/keyboard.h"
 #include "gui/common/translator.h"
 #include "gui/common/windowtools.h"
 #include "ui_formtext.h"
+
+namespace {
+
+const dorvane::TMessageText sAccessText("ftext", "sAccessText", "Text to hash");
+
+} // namespace
 
 TFormText::TFormText(QWidget* parent) : QDialog(parent), ui(std::make_unique<Ui::TFormText>()) {
     ui->setupUi(this);
     TranslateForm(this, "TFormText");
 
     ui->BitBtnHash->setIcon(SmallImage(siHashText));
+    ui->MemoText->setAccessibleName(qs(sAccessText));
+    AssignWindowMnemonics(this);
+
+    // The line break remembered from the last run; choosing the other one re-hashes at once.
+    (dorvane::Settings().HashTextLineBreakLF ? ui->RB_LineBreakLF : ui->RB_LineBreakCRLF)->setChecked(true);
+    connect(ui->RB_LineBreakLF, &QRadioButton::toggled, this, [this](bool lf) {
+        dorvane::Settings().HashTextLineBreakLF = lf;
+        HandleEncodingChange();
+    });
 
     connect(ui->BitBtnHash, &QPushButton::clicked, this, &TFormText::BitBtnHashClick);
     for (QRadioButton* button : {ui->RB_EncodingUTF8, ui->RB_EncodingUnicode, ui->RB_EncodingANSI})
@@ -40,17 +59,19 @@ dorvane::TTextEncoding TFormText::GetTextEncoding() const {
 
 void TFormText::HashMemoText() {
     TBusyCursor busy;
-    // The raw text keeps non-breaking spaces as they are; lines are joined with CR LF,
-    // with nothing added after the last one.
+    // The raw text keeps non-breaking spaces as they are; lines are joined with the chosen line
+    // break (CR LF unless LF is chosen), with nothing added after the last one.
+    const QString lineBreak = ui->RB_LineBreakLF->isChecked() ? QStringLiteral("\n") : QStringLiteral("\r\n");
     QString text = ui->MemoText->document()->toRawText();
-    text.replace(QChar::ParagraphSeparator, QStringLiteral("\r\n"));
-    text.replace(QChar::LineSeparator, QStringLiteral("\r\n"));
+    text.replace(QChar::ParagraphSeparator, lineBreak);
+    text.replace(QChar::LineSeparator, lineBreak);
 
     const dorvane::TEncodedText encoded =
         dorvane::EncodeTextForHashing(text.toStdString(), GetTextEncoding());
 
     QString shown = QString::fromStdString(encoded.Shown);
-    shown.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
+    if (lineBreak != QStringLiteral("\n"))
+        shown.replace(lineBreak, QStringLiteral("\n"));
     // Re-setting an unchanged text would only lose the caret and the undo history.
     if (shown != ui->MemoText->document()->toRawText().replace(QChar::ParagraphSeparator, QChar('\n')))
         ui->MemoText->setPlainText(shown);
@@ -67,14 +88,11 @@ bool TFormText::eventFilter(QObject* watched, QEvent* event) {
     return QDialog::eventFilter(watched, event);
 }
 
-void TFormText::keyPressEvent(QKeyEvent* event) {
-    // The window stays open until it is closed from its title bar: Esc, which
-    // a dialog would take as Cancel, is not a close key here.
-    if (event->matches(QKeySequence::Cancel)) {
-        event->ignore();
-        return;
-    }
-    QDialog::keyPressEvent(event);
+void TFormText::showEvent(QShowEvent* event) {
+    QDialog::showEvent(event);
+    // The first keys typed go into the text.
+    if (!event->spontaneous())
+        ui->MemoText->setFocus(Qt::ActiveWindowFocusReason);
 }
 
 void TFormText::BitBtnHashClick() {

@@ -2,6 +2,7 @@
 
 #include <QApplication>
 #include <QClipboard>
+#include <QHeaderView>
 #include <QKeyEvent>
 #include <QScreen>
 #include <QStyle>
@@ -15,6 +16,7 @@
 #include "core/settings/settings.h"
 #include "core/view/exporttext.h"
 #include "gui/common/icons.h"
+#include "gui/common/keyboard.h"
 #include "gui/common/locationtracker.h"
 #include "gui/common/rowtable.h"
 #include "gui/common/translator.h"
@@ -25,6 +27,7 @@ namespace {
 
 constexpr int kNumberColumnWidth = 30;
 constexpr int kHashColumnWidth = 80;
+constexpr int kFileColumnWidth = 200;
 // New rows are shown at most this often while files arrive.
 constexpr int kFlushIntervalMs = 33;
 
@@ -40,8 +43,9 @@ int digitCount(int value) {
 TFormLogViewer::TFormLogViewer(QWidget* parent)
     : QWidget(parent), ui(std::make_unique<Ui::TFormLogViewer>()) {
     ui->setupUi(this);
-    setWindowFlags(Qt::Window);
+    SetUpToolWindow(this);
     TranslateForm(this, "TFormLogViewer");
+    AssignWindowMnemonics(this);
     // The first three column captions are window texts of the list, as they
     // would be of a list whose columns the layout holds.
     m_model = new TLogViewerModel(this);
@@ -54,9 +58,10 @@ TFormLogViewer::TFormLogViewer(QWidget* parent)
     ui->ListView->setModel(m_model);
 
     QTableView* list = ui->ListView;
+    list->setAccessibleName(windowTitle());
     SetUpRowTable(list);
     list->setColumnWidth(TLogViewerModel::NumberColumn, kNumberColumnWidth);
-    list->setColumnWidth(TLogViewerModel::FileColumn, 200);
+    list->setColumnWidth(TLogViewerModel::FileColumn, kFileColumnWidth);
     list->setColumnWidth(TLogViewerModel::SizeColumn, 80);
     HandleTableKeys(
         list, [this](const QKeyEvent& key) { ListViewKeyUp(key.key(), key.modifiers()); },
@@ -72,6 +77,30 @@ TFormLogViewer::TFormLogViewer(QWidget* parent)
     AttachLocationTracker(this, dorvane::Settings().LogViewerLocation);
     CreateHashColumns();
     BindToolButtons();
+    // The file names take whatever width the other columns leave.
+    list->viewport()->installEventFilter(this);
+    connect(list->horizontalHeader(), &QHeaderView::sectionResized, this, [this](int column) {
+        if (column != TLogViewerModel::FileColumn)
+            fitFileColumn();
+    });
+}
+
+bool TFormLogViewer::eventFilter(QObject* watched, QEvent* event) {
+    if (watched == ui->ListView->viewport() && event->type() == QEvent::Resize)
+        fitFileColumn();
+    return QWidget::eventFilter(watched, event);
+}
+
+void TFormLogViewer::fitFileColumn() {
+    QTableView* list = ui->ListView;
+    int others = 0;
+    for (int c = 0; c < TLogViewerModel::ColumnCount; ++c)
+        if (c != TLogViewerModel::FileColumn && !list->isColumnHidden(c))
+            others += list->columnWidth(c);
+    // Never narrower than designed: with many digest columns the table scrolls instead.
+    const int width = std::max(kFileColumnWidth, list->viewport()->width() - others);
+    if (width != list->columnWidth(TLogViewerModel::FileColumn))
+        list->setColumnWidth(TLogViewerModel::FileColumn, width);
 }
 
 TFormLogViewer::~TFormLogViewer() = default;
@@ -116,6 +145,7 @@ void TFormLogViewer::UpdateFile(const dorvane::THashFile& record) {
             m_shownTypes.include(static_cast<dorvane::THashType>(type));
         }
     }
+    fitFileColumn();
 }
 
 void TFormLogViewer::ClearRows() {
@@ -150,6 +180,7 @@ void TFormLogViewer::fitNumberColumn() {
     const int width =
         list->fontMetrics().horizontalAdvance(QString(digits, QLatin1Char('9'))) + 2 * margin + 4;
     list->setColumnWidth(TLogViewerModel::NumberColumn, std::max(kNumberColumnWidth, width));
+    fitFileColumn();
 }
 
 QString TFormLogViewer::ExportText() {

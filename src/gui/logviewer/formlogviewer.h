@@ -43,8 +43,11 @@ public:
 
 protected:
     void showEvent(QShowEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
+    /// The file column takes the width the other visible columns leave, at least its design's.
+    void fitFileColumn();
     void CreateHashColumns();
     void BindToolButtons();
     void TB_CopyToClipboardClick();

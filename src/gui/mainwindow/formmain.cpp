@@ -8,8 +8,12 @@
 #include <QFile>
 #include <QKeyEvent>
 #include <QLineEdit>
+#include <QListWidget>
+#include <QMenu>
+#include <QShortcut>
 #include <QStatusTipEvent>
 #include <QToolButton>
+#include <algorithm>
 #include <malloc.h>
 
 #include "core/base/appinfo.h"
@@ -24,6 +28,7 @@
 #include "core/view/typedpath.h"
 #include "gui/common/dialoghooks.h"
 #include "gui/common/icons.h"
+#include "gui/common/keyboard.h"
 #include "gui/common/localpaths.h"
 #include "gui/common/locationtracker.h"
 #include "gui/common/translator.h"
@@ -47,6 +52,7 @@ const TMessageText sHashesOfFilesDontMatch("fmain", "sHashesOfFilesDontMatch",
                                            "Hashes of files do not match");
 const TMessageText sLogFileSaved("fmain", "sLogFileSaved", "Log file saved");
 const TMessageText sFailedToSaveLog("fmain", "sFailedToSaveLog", "Failed to save the log:");
+const TMessageText sAccessMessages("fmain", "sAccessMessages", "Messages list");
 
 } // namespace
 
@@ -58,7 +64,8 @@ TFormMain::TFormMain(TMainWindowLinks links, QWidget* parent)
         this, TMessagesWidgets{ui->ListBox_Messages, ui->Panel_Messages, ui->StatusBar,
                                ui->ActionCopyMessages, ui->ActionClearMessages});
     m_status = std::make_unique<TStatusPanels>(
-        TStatusWidgets{ui->StatusBar, ui->ProgressBar, ui->ActionViewLog, ui->ActionToggleMessages});
+        TStatusWidgets{ui->StatusBar, ui->ProgressBar, ui->LabelFileProgress, ui->ProgressBarQueue,
+                       ui->LabelQueueProgress, ui->ActionViewLog, ui->ActionToggleMessages});
     BindActions();
     TranslateForm(this, "TFormMain");
     FormCreate();
@@ -90,6 +97,21 @@ void TFormMain::BindActions() {
     for (const auto& [action, index] : pictures)
         action->setIcon(SmallImage(index));
 
+    // The desktop's usual keys where there are some, and keys of their own for the other commands
+    // of the File menu.
+    ui->ActionAddFiles->setShortcut(QKeySequence::Open);
+    ui->ActionAddFolder->setShortcut(QKeySequence("Ctrl+Shift+O"));
+    ui->ActionTextHash->setShortcut(QKeySequence("Ctrl+T"));
+    ui->ActionVerifyChecksums->setShortcut(QKeySequence("Ctrl+K"));
+    ui->ActionExit->setShortcut(QKeySequence::Quit);
+    // F10 opens the menu bar, as on the desktops.
+    auto* menuKey = new QShortcut(QKeySequence(Qt::Key_F10), this);
+    connect(menuKey, &QShortcut::activated, this, [this] {
+        if (!ui->MainMenu->actions().isEmpty()) {
+            ui->MainMenu->setFocus(Qt::ShortcutFocusReason);
+            ui->MainMenu->setActiveAction(ui->MainMenu->actions().constFirst());
+        }
+    });
     // Ctrl with the equals/plus key, wherever the layout puts it.
     ui->ActionSelectAll->setShortcuts({QKeySequence("Ctrl+="), QKeySequence("Ctrl++")});
     ui->ActionSelectNone->setShortcuts({QKeySequence("Ctrl+-")});
@@ -155,6 +177,7 @@ void TFormMain::FormCreate() {
             rowHints << button->statusTip();
     m_status->FitHints(rowHints);
     setMinimumWidth(std::max(width(), minimumSizeHint().width()));
+    m_designMinimumWidth = minimumWidth();
     CenterOnScreen(this);
     AttachLocationTracker(this, Settings().MainFormLocation);
 
@@ -181,6 +204,34 @@ void TFormMain::FormCreate() {
     // A catalogue too large to be used at the start is named among the messages.
     for (const std::string& warning : TakeCatalogueWarnings())
         AddMessage(mkWarning, qs(warning));
+    SetUpKeyboard();
+}
+
+void TFormMain::SetUpKeyboard() {
+    // Mnemonics once every caption is translated; the hash types' boxes are reached by Tab.
+    QList<QWidget*> hashTypeBoxes;
+    for (int type = htFirst; type <= htLast; ++type)
+        hashTypeBoxes << m_results->HashRow(type).CheckBox;
+    AssignWindowMnemonics(this, hashTypeBoxes);
+
+    // Tab goes through the window in reading order: the path box and its button, the file
+    // information, each hash row from left to right, then the messages.
+    ui->SB_Rehash->setFocusPolicy(Qt::StrongFocus);
+    ui->SB_Rehash->setAccessibleName(ui->ActionRehashFile->statusTip());
+    ui->ListBox_Messages->setAccessibleName(qs(sAccessMessages));
+    QList<QWidget*> chain = m_results->TabChain();
+    chain.insert(1, ui->SB_Rehash);
+    chain << ui->ListBox_Messages;
+    for (qsizetype i = 1; i < chain.size(); ++i)
+        setTabOrder(chain[i - 1], chain[i]);
+
+    // A hint whose control the pointer left with a menu open, or with the window, goes with it.
+    for (QMenu* menu : findChildren<QMenu*>())
+        connect(menu, &QMenu::aboutToHide, this, [this] { m_status->SetApplicationHint(QString()); });
+}
+
+QRect TFormMain::HashRowsRect() const {
+    return QRect(ui->Panel_Hashes->mapToGlobal(QPoint(0, 0)), ui->Panel_Hashes->size());
 }
 
 void TFormMain::showEvent(QShowEvent* e) {
@@ -200,8 +251,10 @@ void TFormMain::showEvent(QShowEvent* e) {
         // The remembered place was applied as the window became visible, before
         // the compact height above; it was captured with whatever height the
         // messages area had then, so it is applied again over the compact one
-        // (a remembered height below the minimum ends at the minimum).
-        Settings().MainFormLocation.Restore();
+        // (a remembered height below the minimum ends at the minimum). Without
+        // one, the window is centred by its real frame, now that it has it.
+        if (!Settings().MainFormLocation.Restore())
+            CenterOnScreen(this);
         FitWindowIntoScreen(this);
     }
     // Command-line paths are taken once the window is on screen.
@@ -216,6 +269,9 @@ void TFormMain::closeEvent(QCloseEvent* e) {
 }
 
 bool TFormMain::event(QEvent* e) {
+    // The pointer left the window: no control's hint is current any more.
+    if (e->type() == QEvent::Leave)
+        m_status->SetApplicationHint(QString());
     if (e->type() == QEvent::StatusTip) {
         // Hints of the controls show in the status bar.
         m_status->SetApplicationHint(static_cast<QStatusTipEvent*>(e)->tip());
@@ -324,12 +380,17 @@ void TFormMain::ActionAddFolderExecute() {
 }
 
 void TFormMain::ActionRehashFileExecute() {
-    if (TypedPathIsEmpty(ui->EditFile->text().toStdString())) {
+    const std::string path = m_results->TypedPath();
+    if (TypedPathIsEmpty(path)) {
         ui->ActionAddFiles->trigger();
         return;
     }
+    // Another path than the shown file's: the results shown are not its own, whether it is
+    // found or not. The box keeps the text, so that a mistyped path can be corrected.
+    if (path != m_results->ShownPath())
+        m_results->ClearResults();
     CheckCompareKeys();
-    AddPaths(std::vector<std::string>{m_results->TypedPath()});
+    AddPaths(std::vector<std::string>{path});
 }
 
 // ---------------------------------------------------------------- worker and results
@@ -358,6 +419,20 @@ void TFormMain::UpdateWorkerHashTypes() {
 void TFormMain::ApplySettings(bool onlyWindow) {
     ui->MainToolBar->setToolButtonStyle(Settings().ToolbarCaptions ? Qt::ToolButtonTextBesideIcon
                                                                    : Qt::ToolButtonIconOnly);
+    // Every tool button stays on the bar, Skip and Cancel too: with captions the window is at
+    // least as wide as the whole bar, never hiding a button behind the bar's overflow menu.
+    if (m_designMinimumWidth == 0)
+        m_designMinimumWidth = minimumWidth();
+    ui->MainToolBar->updateGeometry();
+    const int barWidth = ui->MainToolBar->sizeHint().width();
+    const int wanted = std::max(m_designMinimumWidth, barWidth);
+    if (wanted != minimumWidth()) {
+        setMinimumWidth(wanted);
+        if (width() < wanted)
+            resize(wanted, height());
+        if (isVisible())
+            FitWindowIntoScreen(this);
+    }
     if (!onlyWindow) {
         m_results->RecaseHashes(Settings().UpperCaseHash);
         emit LetterCaseChanged(Settings().UpperCaseHash);

@@ -69,6 +69,8 @@ public:
 
     TResultPanel& ResultPanel() const { return *m_results; }
     TMessagesPanel& MessagesPanel() const { return *m_messages; }
+    /// Where the hash rows are on the screen (global coordinates): what Hash Text fills.
+    QRect HashRowsRect() const;
     TStatusPanels& StatusPanels() const { return *m_status; }
     /// The commands the log viewer's tool bar shows.
     QAction* ClearLogAction() const;
@@ -107,6 +109,7 @@ protected:
 private:
     void FormCreate();
     void BindActions();
+    void SetUpKeyboard();
     void AddPaths(const std::vector<std::string>& paths);
     void FormDropFiles(const std::vector<std::string>& fileNames, Qt::KeyboardModifiers modifiers);
     void CheckCompareKeys(Qt::KeyboardModifiers modifiers);
@@ -145,4 +148,5 @@ private:
     std::unique_ptr<TResultPanel> m_results;
     std::unique_ptr<TWorkerDispatch> m_dispatch;
     bool m_shownOnce = false;
+    int m_designMinimumWidth = 0; // the window's minimum width without tool bar captions
 };

@@ -13,6 +13,8 @@
 
 #include "core/base/functions.h"
 #include "core/view/statustext.h"
+#include "gui/common/locationtracker.h"
+#include "gui/common/themecolors.h"
 
 using namespace dorvane;
 
@@ -28,11 +30,15 @@ public:
     void paint(QPainter* painter, const QStyleOptionViewItem& option,
                const QModelIndex& index) const override {
         const int kind = index.data(kMessageKindRole).toInt();
-        QColor background = option.palette.color(QPalette::Base);
+        // Light amber and light red as designed where the text reads on them; on a dark
+        // palette darker tints of the same, toward the list's own background.
+        const QColor base = option.palette.color(QPalette::Base);
+        const QColor text = option.palette.color(QPalette::WindowText);
+        QColor background = base;
         if (kind == mkWarning)
-            background = QColor(255, 223, 102);
+            background = ReadableBackground(QColor(255, 223, 102), base, text);
         else if (kind == mkError)
-            background = QColor(255, 154, 154);
+            background = ReadableBackground(QColor(255, 154, 154), base, text);
         painter->save();
         painter->fillRect(option.rect, background);
         painter->setPen(option.palette.color(QPalette::WindowText));
@@ -125,6 +131,11 @@ void TMessagesPanel::ShowMessagesArea(bool show, bool force) {
         !m_window->isMinimized() && !m_window->isMaximized() && !m_window->isFullScreen();
     const int height =
         MessagesAreaClientHeight(show, force, MessagesAreaVisible(), normalState, CompactClientHeight());
-    if (height >= 0)
+    if (height >= 0) {
         m_window->resize(m_window->width(), height);
+        // Grown near the bottom of the screen (or at a large scale factor), the window moves
+        // up or gives the area less, rather than leaving its status bar below the screen.
+        if (m_window->isVisible())
+            FitWindowIntoScreen(m_window);
+    }
 }

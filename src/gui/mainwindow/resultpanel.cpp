@@ -2,21 +2,50 @@
 
 #include <QAction>
 #include <QCheckBox>
+#include <QDir>
+#include <QEvent>
 #include <QFile>
 #include <QFontDatabase>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
 #include <QToolButton>
 
+#include "core/i18n/messages.h"
 #include "core/settings/settings.h"
 #include "core/view/exporttext.h"
+#include "core/view/mnemonics.h"
+#include "core/view/typedpath.h"
 #include "gui/common/icons.h"
+#include "gui/common/themecolors.h"
 #include "gui/common/translator.h"
 
 using namespace dorvane;
 
 namespace {
+
+const TMessageText sAccessFilePath("fmain", "sAccessFilePath", "File path");
+const TMessageText sAccessDigest("fmain", "sAccessDigest", "%s digest");
+const TMessageText sAccessCopy("fmain", "sAccessCopy", "Copy %s");
+const TMessageText sAccessCompare("fmain", "sAccessCompare", "Compare %s");
+const TMessageText sAccessSelect("fmain", "sAccessSelect", "Select only %s");
+const TMessageText sHintHashType("fmain", "sHintHashType", "Compute %s for the next files");
+const TMessageText
+    sHintRowKeys("fmain", "sHintRowKeys",
+                 "Ctrl+C copies it, Ctrl+V compares it with the clipboard, Ctrl+Enter selects only its type");
+
+QString withType(const TMessageText& pattern, int type) {
+    return qs(FormatMessage(pattern.text(), {HashTypeToName(type)}));
+}
+
+// A label's caption as a name: no mnemonic, no closing colon ("File size:" -> "File size").
+QString nameOfLabel(const QLabel* label) {
+    QString text = qs(StripMnemonic(label->text().toStdString())).trimmed();
+    while (text.endsWith(':'))
+        text = text.chopped(1).trimmed();
+    return text;
+}
 
 // Long texts show their beginning, not the end where the cursor would leave them.
 void showText(QLineEdit* edit, const QString& text) {
@@ -29,15 +58,27 @@ void showText(QLineEdit* edit, const QString& text) {
 TResultPanel::TResultPanel(const TResultWidgets& widgets) : ui(widgets) {
     QWidget* const form = ui.Panel_Hashes;
     // The intro banners lie over the path box until the first path is added.
-    QPalette navy = ui.Panel_DragAndDrop->palette();
-    navy.setColor(QPalette::WindowText, QColor(0, 0, 128));
+    ApplyPalette();
     for (QLabel* banner : {ui.Panel_DragAndDrop, ui.Panel_HoldControl}) {
-        banner->setPalette(navy);
         QFont font = banner->font();
         font.setPixelSize(banner == ui.Panel_DragAndDrop ? 19 : 13);
         banner->setFont(font);
     }
     ui.Panel_Intro->raise();
+
+    // Every box can take the focus (the read-only ones to select and copy), and each is named
+    // after what it holds: the path box, and the file information by its label.
+    ui.EditFile->setAccessibleName(qs(sAccessFilePath));
+    ui.EditFile->setToolTip(qs(sAccessFilePath));
+    const std::pair<QLabel*, QLineEdit*> infoBoxes[] = {{ui.LabelFileSize, ui.EditFileSize},
+                                                        {ui.LabelAttributes, ui.EditAttributes},
+                                                        {ui.LabelFileTimeCreated, ui.EditFileTimeCreated},
+                                                        {ui.LabelFileTimeModified, ui.EditFileTimeModified}};
+    for (const auto& [label, edit] : infoBoxes) {
+        label->setBuddy(edit);
+        edit->setFocusPolicy(Qt::StrongFocus);
+        edit->setAccessibleName(nameOfLabel(label));
+    }
 
     QFont digestFont = QFontDatabase::systemFont(QFontDatabase::FixedFont);
     digestFont.setPixelSize(13);
@@ -62,6 +103,24 @@ TResultPanel::TResultPanel(const TResultWidgets& widgets) : ui(widgets) {
         Q_ASSERT(row.Edit && row.CheckBox && row.CopyButton && row.CompareButton && row.SelectButton);
 
         row.Edit->setFont(digestFont);
+        row.Edit->setFocusPolicy(Qt::StrongFocus);
+        row.Edit->setAccessibleName(withType(sAccessDigest, type));
+        row.Edit->setToolTip(withType(sAccessDigest, type) + "\n" + qs(sHintRowKeys));
+        row.CheckBox->setToolTip(withType(sHintHashType, type));
+        row.CheckBox->setStatusTip(row.CheckBox->toolTip());
+        row.SelectButton->setAccessibleName(withType(sAccessSelect, type));
+        row.SelectButton->setToolTip(withType(sAccessSelect, type));
+        row.SelectButton->setStatusTip(row.SelectButton->toolTip());
+        row.CopyButton->setAccessibleName(withType(sAccessCopy, type));
+        row.CompareButton->setAccessibleName(withType(sAccessCompare, type));
+        for (QWidget* control :
+             {static_cast<QWidget*>(row.Edit), static_cast<QWidget*>(row.CheckBox),
+              static_cast<QWidget*>(row.SelectButton), static_cast<QWidget*>(row.CopyButton),
+              static_cast<QWidget*>(row.CompareButton)}) {
+            control->installEventFilter(this);
+            if (control != row.CheckBox)
+                control->setFocusPolicy(Qt::StrongFocus);
+        }
         row.SelectButton->setIcon(selectIcon);
         row.CopyButton->setIcon(copyIcon);
         row.CompareButton->setIcon(compareIcon);
@@ -80,6 +139,67 @@ TResultPanel::TResultPanel(const TResultWidgets& widgets) : ui(widgets) {
         connect(box, &QWidget::customContextMenuRequested, this,
                 [box, hashTypesMenu](const QPoint& p) { hashTypesMenu->popup(box->mapToGlobal(p)); });
     }
+}
+
+void TResultPanel::ApplyPalette() {
+    // Navy as designed where it reads; on a dark window a lighter blue toward the palette's text.
+    const QPalette palette = ui.Panel_Intro->palette();
+    const QColor navy =
+        ReadableText(QColor(0, 0, 128), palette.color(QPalette::Window), palette.color(QPalette::WindowText));
+    for (QLabel* banner : {ui.Panel_DragAndDrop, ui.Panel_HoldControl}) {
+        QPalette own = banner->palette();
+        own.setColor(QPalette::WindowText, navy);
+        banner->setPalette(own);
+    }
+}
+
+QList<QWidget*> TResultPanel::TabChain() const {
+    QList<QWidget*> chain{ui.EditFile, ui.EditFileSize, ui.EditFileTimeCreated, ui.EditAttributes,
+                          ui.EditFileTimeModified};
+    for (int type = htFirst; type <= htLast; ++type) {
+        const THashRow& row = HashRow(type);
+        chain << row.SelectButton << row.CheckBox << row.Edit << row.CopyButton << row.CompareButton;
+    }
+    return chain;
+}
+
+int TResultPanel::rowOf(const QObject* control) const {
+    for (int type = htFirst; type <= htLast; ++type) {
+        const THashRow& row = HashRow(type);
+        if (control == row.Edit || control == row.CheckBox || control == row.SelectButton ||
+            control == row.CopyButton || control == row.CompareButton)
+            return type;
+    }
+    return htNone;
+}
+
+bool TResultPanel::eventFilter(QObject* watched, QEvent* e) {
+    if (e->type() != QEvent::KeyPress && e->type() != QEvent::ShortcutOverride)
+        return false;
+    const int type = rowOf(watched);
+    const auto* key = static_cast<QKeyEvent*>(e);
+    if (type == htNone || key->modifiers() != Qt::ControlModifier)
+        return false;
+    const THashRow& row = HashRow(type);
+    // A part of the digest the user selected is copied as the box would copy it.
+    const bool partSelected =
+        watched == row.Edit && row.Edit->hasSelectedText() && row.Edit->selectedText() != row.Edit->text();
+    const bool copy = key->key() == Qt::Key_C && !partSelected;
+    const bool compare = key->key() == Qt::Key_V;
+    const bool select = key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter;
+    if (!copy && !compare && !select)
+        return false;
+    // Claimed before the window's shortcuts and the box's own keys see it.
+    e->accept();
+    if (e->type() == QEvent::ShortcutOverride)
+        return true;
+    if (copy)
+        emit HashCopyClicked(type);
+    else if (compare)
+        emit HashCompareClicked(type);
+    else
+        HandleHashSelectClick(type);
+    return true;
 }
 
 void TResultPanel::HideIntroPanels() {
@@ -116,6 +236,10 @@ void TResultPanel::HandleHashSelectClick(int type) {
 
 void TResultPanel::ClearDisplay() {
     ui.EditFile->clear();
+    ClearResults();
+}
+
+void TResultPanel::ClearResults() {
     m_shownPath.clear();
     m_shownPathText.clear();
     for (QLineEdit* edit :
@@ -133,7 +257,10 @@ void TResultPanel::ShowPath(const std::string& path) {
 
 std::string TResultPanel::TypedPath() const {
     const QString text = ui.EditFile->text();
-    return text == m_shownPathText ? m_shownPath : QFile::encodeName(text).toStdString();
+    if (!m_shownPathText.isEmpty() && text == m_shownPathText)
+        return m_shownPath;
+    return ResolveTypedPath(QFile::encodeName(text).toStdString(),
+                            QFile::encodeName(QDir::homePath()).toStdString());
 }
 
 void TResultPanel::ShowFileInfo(const TFileInfo& info) {

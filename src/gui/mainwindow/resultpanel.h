@@ -4,6 +4,7 @@
 // box, copy, compare and select buttons). Works on the controls the window's
 // layout created.
 
+#include <QList>
 #include <QObject>
 #include <QString>
 #include <array>
@@ -67,6 +68,10 @@ public:
 
     /// Empties the path box, the file information and every digest box.
     void ClearDisplay();
+    /// Empties the file information and every digest box; the path box keeps its text.
+    void ClearResults();
+    /// The path of the file whose results are shown (bytes), empty when none is.
+    const std::string& ShownPath() const { return m_shownPath; }
     /// Shows the path of the file being hashed in the path box.
     void ShowPath(const std::string& path);
     /// The path in the path box as bytes: the shown file's own name while the
@@ -81,6 +86,16 @@ public:
     void CopyHash(int type);
     /// The text of "Export file info to clipboard"; the exact size is currentInfo's.
     QString FileExportText(const dorvane::TFileInfo& currentInfo) const;
+    /// The panel's controls in reading order, for the window's Tab chain: the path box and its
+    /// button, the file information row by row, then each hash row from left to right.
+    QList<QWidget*> TabChain() const;
+    /// Colours that depend on the palette (the banners' text), chosen again.
+    void ApplyPalette();
+
+protected:
+    /// In a row that has the focus: Ctrl+C copies its digest, Ctrl+V compares it with the
+    /// clipboard, Ctrl+Enter selects only its type.
+    bool eventFilter(QObject* watched, QEvent* e) override;
 
 signals:
     /// A hash type's box was ticked or unticked.
@@ -90,6 +105,8 @@ signals:
 
 private:
     void HandleHashSelectClick(int type);
+    /// The row a control belongs to, 0 for none.
+    int rowOf(const QObject* control) const;
 
     const TResultWidgets ui;
     std::array<THashRow, dorvane::htLast + 1> m_hashRows{};

@@ -10,8 +10,10 @@
 #include <algorithm>
 
 #include "core/base/functions.h"
+#include "core/i18n/messages.h"
 #include "core/view/statustext.h"
 #include "gui/common/icons.h"
+#include "gui/common/translator.h"
 
 using namespace dorvane;
 
@@ -47,6 +49,17 @@ protected:
     }
 };
 
+// What a screen reader calls each panel, and the two bars.
+const TMessageText sPanelWorker("fmain", "sPanelWorker", "Worker");
+const TMessageText sPanelMessages("fmain", "sPanelMessages", "Messages");
+const TMessageText sPanelFiles("fmain", "sPanelFiles", "Files in the log (waiting)");
+const TMessageText sPanelSpeed("fmain", "sPanelSpeed", "Speed");
+const TMessageText sPanelPercent("fmain", "sPanelPercent", "Progress of the file");
+const TMessageText sPanelStatus("fmain", "sPanelStatus", "Status");
+const TMessageText sProgressQueue("fmain", "sProgressQueue", "Progress of all files");
+const TMessageText* const kPanelNames[] = {&sPanelWorker, &sPanelMessages, &sPanelFiles,
+                                           &sPanelSpeed,  &sPanelPercent,  &sPanelStatus};
+
 int widthFor(const QLabel* panel, const QString& text) {
     return static_cast<const TStatusPanel*>(panel)->WidthFor(text);
 }
@@ -67,6 +80,7 @@ TStatusPanels::TStatusPanels(const TStatusWidgets& widgets) : ui(widgets) {
         label->setMouseTracking(true);
         label->installEventFilter(this);
         label->setFrameStyle(QFrame::StyledPanel | QFrame::Sunken);
+        label->setAccessibleName(qs(*kPanelNames[i]));
         if (i == 5) {
             // A hint longer than the panel is elided at its end instead of widening the window.
             label->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
@@ -82,6 +96,40 @@ TStatusPanels::TStatusPanels(const TStatusWidgets& widgets) : ui(widgets) {
     }
     for (size_t i = 0; i < m_icons.size(); ++i)
         m_icons[i] = SmallImage(kIconImages[i]);
+    ui.ProgressBar->setAccessibleName(qs(sPanelPercent));
+    if (ui.ProgressBarQueue)
+        ui.ProgressBarQueue->setAccessibleName(qs(sProgressQueue));
+    if (ui.LabelFileProgress)
+        ui.LabelFileProgress->setAccessibleName(qs(sPanelPercent));
+    if (ui.LabelQueueProgress)
+        ui.LabelQueueProgress->setAccessibleName(qs(sProgressQueue));
+    for (int i = 2; i < PanelCount; ++i)
+        setPanelText(i, QString());
+    SetQueueProgress(0, QString());
+}
+
+void TStatusPanels::SetFileProgress(const QString& text) {
+    if (ui.LabelFileProgress)
+        setNamedText(ui.LabelFileProgress, qs(sPanelPercent), text);
+}
+
+void TStatusPanels::setPanelText(int index, const QString& text) {
+    setNamedText(panel(index), qs(*kPanelNames[index]), text);
+}
+
+void TStatusPanels::setNamedText(QLabel* label, const QString& name, const QString& text) {
+    if (label->text() == text && !label->accessibleName().isEmpty())
+        return;
+    label->setText(text);
+    // A screen reader reads what the panel is and what it shows: "Status: Finished".
+    label->setAccessibleName(text.isEmpty() ? name : name + ": " + text);
+}
+
+void TStatusPanels::SetQueueProgress(int permille, const QString& text) {
+    if (!ui.ProgressBarQueue)
+        return;
+    ui.ProgressBarQueue->setValue(text.isEmpty() ? 0 : std::clamp(permille, 0, 1000));
+    setNamedText(ui.LabelQueueProgress, qs(sProgressQueue), text);
 }
 
 QString TStatusPanels::PanelText(int index) const {
@@ -91,30 +139,31 @@ QString TStatusPanels::PanelText(int index) const {
 }
 
 void TStatusPanels::SetStatusText(const QString& text) {
-    panel(5)->setText(text);
+    m_applicationHint.clear();
+    setPanelText(5, text);
 }
 
 void TStatusPanels::SetApplicationHint(const QString& hint) {
     if (hint == m_applicationHint)
         return;
+    setPanelText(5, hint);
     m_applicationHint = hint;
-    SetStatusText(hint);
 }
 
 void TStatusPanels::SetProgress(int percent) {
     ui.ProgressBar->setValue(percent < 0 ? 0 : std::min(percent, 100));
-    panel(4)->setText(QString::fromStdString(PercentText(percent)));
+    setPanelText(4, QString::fromStdString(PercentText(percent)));
 }
 
 void TStatusPanels::SetSpeed(int64_t bytesPerSecond) {
-    panel(3)->setText(bytesPerSecond > 0
-                          ? QString::fromStdString(FormatSpeed(static_cast<double>(bytesPerSecond)))
-                          : QString());
+    setPanelText(3, bytesPerSecond > 0
+                        ? QString::fromStdString(FormatSpeed(static_cast<double>(bytesPerSecond)))
+                        : QString());
 }
 
 void TStatusPanels::SetFileCounts(int64_t logCount, int64_t queueCount) {
     QLabel* counts = panel(2);
-    counts->setText(QString::fromStdString(FileCountsText(logCount, queueCount)));
+    setPanelText(2, QString::fromStdString(FileCountsText(logCount, queueCount)));
     // Large counts widen the panel rather than being cut; it is never narrower than designed.
     const int width = std::max(kPanelWidths[2], widthFor(counts, counts->text()));
     if (width != counts->width())

@@ -20,8 +20,11 @@ class QStatusBar;
 struct TStatusWidgets {
     QStatusBar* StatusBar = nullptr;
     QProgressBar* ProgressBar = nullptr;
-    QAction* ActionViewLog = nullptr;        ///< run by a click on panel 0 or 2
-    QAction* ActionToggleMessages = nullptr; ///< run by a click on panel 1
+    QLabel* LabelFileProgress = nullptr;      ///< bytes done and time left of the file
+    QProgressBar* ProgressBarQueue = nullptr; ///< the whole queue of the window's work
+    QLabel* LabelQueueProgress = nullptr;     ///< "file 589 of 2,413"
+    QAction* ActionViewLog = nullptr;         ///< run by a click on panel 0 or 2
+    QAction* ActionToggleMessages = nullptr;  ///< run by a click on panel 1
 };
 
 class TStatusPanels : public QObject {
@@ -34,12 +37,16 @@ public:
     explicit TStatusPanels(const TStatusWidgets& widgets);
 
     QString PanelText(int panel) const;
-    /// Panel 5.
+    /// Panel 5. A hint shown before is forgotten: hovering its control again shows it again.
     void SetStatusText(const QString& text);
     /// The hint of the control under the mouse: shown in panel 5 when it changes.
     void SetApplicationHint(const QString& hint);
     /// The bar and panel 4; a negative percent empties both.
     void SetProgress(int percent);
+    /// The line beside the file's bar: bytes done and time left.
+    void SetFileProgress(const QString& text);
+    /// The queue's bar (thousandths) and its line; an empty text empties both.
+    void SetQueueProgress(int permille, const QString& text);
     /// Panel 3; empty unless bytesPerSecond > 0.
     void SetSpeed(int64_t bytesPerSecond);
     /// Panel 2: the log's entries and, in parentheses, the names waiting.
@@ -59,6 +66,9 @@ protected:
 
 private:
     QLabel* panel(int index) const { return m_panels[static_cast<size_t>(index)]; }
+    /// A text panel's text, and its accessible name: what it is and what it shows.
+    void setPanelText(int index, const QString& text);
+    static void setNamedText(QLabel* label, const QString& name, const QString& text);
 
     const TStatusWidgets ui;
     std::array<QLabel*, PanelCount> m_panels{};

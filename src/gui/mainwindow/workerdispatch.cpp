@@ -4,6 +4,7 @@
 #include <QCoreApplication>
 #include <QEvent>
 #include <QTimer>
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <limits>
@@ -28,6 +29,13 @@ const TMessageText sErrorOccurred("fmain", "sErrorOccurred", "An error has occur
 const TMessageText sFileNotFound("fmain", "sFileNotFound", "File not found");
 const TMessageText sFolderNotRead("fmain", "sFolderNotRead", "Unable to read folder");
 const TMessageText sFileCancelled("fmain", "sFileCancelled", "File cancelled");
+const TMessageText sProgressBytesOf("fmain", "sProgressBytesOf", "%s of %s");
+const TMessageText sProgressTimeLeft("fmain", "sProgressTimeLeft", "%s left");
+const TMessageText sProgressFileOf("fmain", "sProgressFileOf", "file %s of %s");
+
+TProgressTexts progressTexts() {
+    return {sProgressBytesOf.text(), sProgressTimeLeft.text(), sProgressFileOf.text()};
+}
 
 // While notices arrive in a stream the widgets are repainted at most this
 // often; a batch is taken in slices of at most kSliceSeconds, so that input
@@ -172,6 +180,7 @@ void TWorkerDispatch::HandleWorkerEvent(const THashingNotice& notice) {
         d.Path = notice.File->FileName();
         d.HasInfo = false;
         d.Done.reset();
+        m_fileSize = -1;
         SetStatus(qs(sStatusWorking));
         break;
     case heFileFinished:
@@ -185,6 +194,7 @@ void TWorkerDispatch::HandleWorkerEvent(const THashingNotice& notice) {
         if (!notice.File)
             break;
         m_currentFileInfo = notice.File->FileInfo();
+        m_fileSize = m_currentFileInfo.Size;
         d.HasInfo = true;
         d.Info = m_currentFileInfo;
         break;
@@ -229,6 +239,9 @@ void TWorkerDispatch::WorkChanged() {
     // While working, the waiting count changes with every file queued or begun.
     if (working == m_wasWorking && !working)
         return;
+    // New work after a pause: the queue's line counts from its first file.
+    if (working && !m_wasWorking)
+        m_batchEnded = m_client->State().Ended;
     m_wasWorking = working;
     // Skip and Cancel follow at once (a command must not find them stale);
     // the icons and counts at the next repaint.
@@ -306,8 +319,11 @@ void TWorkerDispatch::RepaintResults() {
         m_results.ShowFileInfo(d.Info);
     if (d.Done)
         m_results.ShowHashes(d.Done->Hashes());
-    if (d.HasProgress)
+    if (d.HasProgress) {
         m_status.SetProgress(d.Progress);
+        m_percent = d.Progress;
+    }
+    UpdateProgressLines();
     if (d.HasStatus)
         m_status.SetStatusText(d.Status);
     // While the intake finds files the waiting count grows with every repaint.
@@ -341,7 +357,22 @@ void TWorkerDispatch::TimerSpeedTimer() {
     const double now = steadySeconds();
     const int64_t bytes = m_job.TotalBytes();
     // The worker reads for other windows too: its speed is the window's only while the window works.
-    m_status.SetSpeed(working ? SpeedFromSamples(bytes, m_lastSpeedBytes, now - m_lastSpeedTime) : -1);
+    m_speed = working ? SpeedFromSamples(bytes, m_lastSpeedBytes, now - m_lastSpeedTime) : -1;
+    m_status.SetSpeed(m_speed);
     m_lastSpeedBytes = bytes;
     m_lastSpeedTime = now;
+    UpdateProgressLines();
+}
+
+void TWorkerDispatch::UpdateProgressLines() {
+    const TProgressTexts texts = progressTexts();
+    m_status.SetFileProgress(
+        qs(m_fileSize >= 0 ? FileProgressText(m_fileSize, m_percent, std::max<int64_t>(m_speed, 0), texts)
+                           : ""));
+    // The queue of the current work (or of the work just ended): its files begun of all queued.
+    const TJobState state = m_client->State();
+    const int64_t total = state.Queued - m_batchEnded;
+    const int64_t number = state.Started - m_batchEnded;
+    m_status.SetQueueProgress(QueueProgressPermille(state.Ended - m_batchEnded, m_percent, total),
+                              qs(QueueProgressText(number, total, texts)));
 }

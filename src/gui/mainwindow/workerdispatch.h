@@ -108,6 +108,8 @@ private:
     void ScheduleRepaint();
     void ReportFinished();
     void TimerSpeedTimer();
+    /// The file's line (bytes done, time left) and the queue's bar and line.
+    void UpdateProgressLines();
 
     const TJobWidgets ui;
     dorvane::THashFileList& m_log;
@@ -128,5 +130,9 @@ private:
     double m_lastSpeedTime = 0; // seconds of a monotonic clock
     int64_t m_lastSpeedBytes = 0;
     TNoticeWake m_wake;
+    int64_t m_speed = 0;                           // bytes per second of the last second, 0 when none
+    int64_t m_fileSize = -1;                       // of the file being read, -1 before its information came
+    int m_percent = -1;                            // of the file being read, -1 when none
+    int64_t m_batchEnded = 0;                      // files of the client ended before the current work began
     std::unique_ptr<dorvane::TJobClient> m_client; // last: it goes first, and nothing is posted here after
 };

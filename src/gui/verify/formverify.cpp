@@ -21,9 +21,11 @@
 #include "core/settings/settings.h"
 #include "gui/common/dialoghooks.h"
 #include "gui/common/icons.h"
+#include "gui/common/keyboard.h"
 #include "gui/common/localpaths.h"
 #include "gui/common/locationtracker.h"
 #include "gui/common/rowtable.h"
+#include "gui/common/themecolors.h"
 #include "gui/common/translator.h"
 #include "gui/verify/verifymodel.h"
 #include "ui_formverify.h"
@@ -43,6 +45,7 @@ const TMessageText
              "OK: %d   Failed: %d   Missing: %d   Errors: %d   Improperly formatted lines: %d");
 const TMessageText sCheckFinished("fverify", "sCheckFinished", "Finished");
 const TMessageText sCheckCancelled("fverify", "sCheckCancelled", "Cancelled");
+const TMessageText sAccessProgress("fverify", "sAccessProgress", "Progress of the check");
 
 // Results are shown at most this often while they arrive.
 constexpr int kFlushIntervalMs = 33;
@@ -71,8 +74,9 @@ TVerifyTexts translatedTexts() {
 
 TFormVerify::TFormVerify(QWidget* parent) : QWidget(parent), ui(std::make_unique<Ui::TFormVerify>()) {
     ui->setupUi(this);
-    setWindowFlags(Qt::Window);
+    SetUpToolWindow(this);
     TranslateForm(this, "TFormVerify");
+    AssignWindowMnemonics(this);
 
     m_model = new TVerifyModel(this);
     m_model->SetTexts(translatedTexts());
@@ -89,6 +93,8 @@ TFormVerify::TFormVerify(QWidget* parent) : QWidget(parent), ui(std::make_unique
 
     QTableView* list = ui->ListView;
     list->setModel(m_model);
+    list->setAccessibleName(windowTitle());
+    ui->ProgressBar->setAccessibleName(qs(sAccessProgress));
     SetUpRowTable(list);
     list->setColumnWidth(TVerifyModel::StatusColumn, 110);
     list->setColumnWidth(TVerifyModel::NameColumn, 240);
@@ -106,8 +112,10 @@ TFormVerify::TFormVerify(QWidget* parent) : QWidget(parent), ui(std::make_unique
     ui->BB_Skip->setIcon(SmallImage(siSkip));
     ui->BB_Cancel->setIcon(SmallImage(siCancel));
     QPlainTextEdit* messages = ui->Memo_Messages;
+    // Dark red where it reads; on a dark palette a lighter red toward the palette's text.
     QPalette warning = messages->palette();
-    warning.setColor(QPalette::Text, QColor(0x8f, 0x21, 0x18));
+    warning.setColor(QPalette::Text, ReadableText(QColor(0x8f, 0x21, 0x18), warning.color(QPalette::Base),
+                                                  warning.color(QPalette::Text)));
     messages->setPalette(warning);
 
     // Check files dropped anywhere on the window are taken by the window, also over the

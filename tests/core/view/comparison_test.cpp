@@ -167,5 +167,72 @@ TEST(CompareHashResult, AnyTypeTakesTheLowestMatchingType) {
     EXPECT_EQ(r.TypeLabel, "MD4");
 }
 
+const char* const kEmptyMD5 = "d41d8cd98f00b204e9800998ecf8427e";
+const char* const kEmptySHA256 = "e3b0c44298fc1c149afbf4c8996fb92427ae41e4649b934ca495991b7852b855";
+
+TEST(PastedDigest, ACheckLineOfAnyFormGivesItsDigest) {
+    const struct {
+        const char* pasted;
+        const char* digest;
+        THashType type;
+        const char* name;
+    } cases[] = {
+        {"d41d8cd98f00b204e9800998ecf8427e  empty.txt\n", kEmptyMD5, htMD5, "empty.txt"}, // GNU
+        {"d41d8cd98f00b204e9800998ecf8427e *empty.txt", kEmptyMD5, htMD5, "empty.txt"},   // binary mark
+        {"MD5 (my file.txt) = d41d8cd98f00b204e9800998ecf8427e", kEmptyMD5, htMD5, "my file.txt"}, // BSD
+        {"SHA256 (a) = e3b0c44298fc1c149afbf4c8996fb92427ae41e4649b934ca495991b7852b855", kEmptySHA256,
+         htSHA256, "a"},
+        {"empty.txt 00000000", "00000000", htCRC32, "empty.txt"}, // SFV
+        {"; comment\r\nempty.txt 00000000\r\n", "00000000", htCRC32, "empty.txt"},
+    };
+    for (const auto& c : cases) {
+        const TPastedDigest pasted = DigestFromPastedText(c.pasted);
+        EXPECT_TRUE(pasted.FromLine) << c.pasted;
+        EXPECT_EQ(pasted.Digest, c.digest) << c.pasted;
+        EXPECT_EQ(pasted.Type, c.type) << c.pasted;
+        EXPECT_EQ(pasted.Name, c.name) << c.pasted;
+    }
+}
+
+TEST(PastedDigest, ABareDigestStaysAsGiven) {
+    // Blanks between digit pairs are the digest's own: NormalizeHashText drops them later.
+    for (const char* value : {"d41d8cd98f00b204e9800998ecf8427e",
+                              "d4 1d 8c d9 8f 00 b2 04 e9 80 09 98 ec f8 42 7e", "not a digest at all", ""}) {
+        const TPastedDigest pasted = DigestFromPastedText(value);
+        EXPECT_FALSE(pasted.FromLine) << value;
+        EXPECT_EQ(pasted.Digest, value);
+    }
+}
+
+TEST(DigestLengthHint, NamesTheAlgorithmsOfTheLengthAndTheOneThatMatches) {
+    const THashList shown = MakeList({{htMD5, kEmptyMD5}, {htSHA256, kEmptySHA256}});
+    // An MD5 pasted on the SHA256 row: it is this file's MD5.
+    TDigestLengthHint hint = DigestLengthHint(kEmptyMD5, htSHA256, shown);
+    EXPECT_EQ(hint.Matching, htMD5);
+    EXPECT_TRUE(hint.Fitting.contains(htMD5) && hint.Fitting.contains(htED2K) &&
+                hint.Fitting.contains(htMD2));
+    EXPECT_EQ(DigestNoteText({}, hint), "It is this file's MD5 digest.");
+    // Another 32-digit value: it fits MD2/MD4/MD5/RipeMD128/ED2K, of which MD5 was computed.
+    hint = DigestLengthHint("00000000000000000000000000000000", htSHA256, shown);
+    EXPECT_EQ(hint.Matching, htNone);
+    EXPECT_EQ(DigestNoteText({}, hint),
+              "It has the length of a MD2/MD4/MD5/RipeMD128/ED2K digest and matches none of this file's.");
+    // A SHA1-long value when no SHA1 nor RipeMD160 was computed.
+    hint = DigestLengthHint("da39a3ee5e6b4b0d3255bfef95601890afd80709", htMD5, shown);
+    EXPECT_EQ(DigestNoteText({}, hint),
+              "It has the length of a SHA1/RipeMD160 digest, which was not computed for this file.");
+    // The expected type's own length, a length of no algorithm, or no digest: nothing to say.
+    for (const char* value :
+         {"0000000000000000000000000000000000000000000000000000000000000000", "abc", "hello world", ""})
+        EXPECT_EQ(DigestNoteText({}, DigestLengthHint(value, htSHA256, shown)), "") << value;
+}
+
+TEST(DigestLengthHint, ALineSaysWhereItsDigestCameFrom) {
+    const THashList shown = MakeList({{htMD5, kEmptyMD5}});
+    const TPastedDigest pasted = DigestFromPastedText(std::string(kEmptyMD5) + "  empty.txt");
+    EXPECT_EQ(DigestNoteText(pasted, DigestLengthHint(pasted.Digest, htSHA256, shown)),
+              "Digest read from the line for empty.txt. It is this file's MD5 digest.");
+}
+
 } // namespace
 } // namespace dorvane

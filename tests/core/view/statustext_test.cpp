@@ -67,3 +67,35 @@ TEST(StatusText, MessagesAreaHeight) {
         EXPECT_EQ(MessagesAreaClientHeight(c.show, c.force, c.visible, c.normal, compact), c.height)
             << c.show << c.force << c.visible << c.normal;
 }
+
+TEST(ProgressText, TheFileLineHasBytesDoneAndTimeLeft) {
+    EXPECT_EQ(DurationText(0), "0:00");
+    EXPECT_EQ(DurationText(42), "0:42");
+    EXPECT_EQ(DurationText(3599), "59:59");
+    EXPECT_EQ(DurationText(3723), "1:02:03");
+    EXPECT_EQ(DurationText(-5), "0:00");
+
+    const int64_t size = 100 * 1048576LL; // 100.00 MB
+    // A quarter read at 25 MB/s: 75 MB left, three seconds.
+    EXPECT_EQ(FileProgressText(size, 25, 25 * 1048576LL), "25.00 MB of 100.00 MB, 0:03 left");
+    // No speed known yet: no time left; done: nothing left to wait for.
+    EXPECT_EQ(FileProgressText(size, 25, 0), "25.00 MB of 100.00 MB");
+    EXPECT_EQ(FileProgressText(size, 100, 25 * 1048576LL), "100.00 MB of 100.00 MB");
+    EXPECT_EQ(FileProgressText(0, 100, 1000), "0 B of 0 B");
+    // No file (progress emptied): no line.
+    EXPECT_EQ(FileProgressText(size, -1, 1000), "");
+    TProgressTexts german;
+    german.BytesOf = "%s von %s";
+    german.TimeLeft = "noch %s";
+    EXPECT_EQ(FileProgressText(size, 50, 1048576LL * 10, german), "50.00 MB von 100.00 MB, noch 0:05");
+}
+
+TEST(ProgressText, TheQueueLineAndBarCountFiles) {
+    EXPECT_EQ(QueueProgressText(589, 2413), "file 589 of 2,413");
+    EXPECT_EQ(QueueProgressText(0, 0), "");
+    EXPECT_EQ(QueueProgressText(5, 3), "file 3 of 3");
+    EXPECT_EQ(QueueProgressPermille(0, 0, 0), 0);
+    EXPECT_EQ(QueueProgressPermille(1, 50, 4), 375); // one and a half of four
+    EXPECT_EQ(QueueProgressPermille(4, 50, 4), 1000);
+    EXPECT_EQ(QueueProgressPermille(0, -1, 4), 0);
+}

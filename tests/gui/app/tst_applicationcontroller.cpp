@@ -11,6 +11,7 @@
 #include <QPlainTextEdit>
 #include <QProgressBar>
 #include <QPushButton>
+#include <QStatusTipEvent>
 #include <QTemporaryDir>
 #include <QThread>
 #include <QToolButton>
@@ -32,6 +33,7 @@
 #include "gui/logviewer/formlogviewer.h"
 #include "gui/logviewer/logviewermodel.h"
 #include "gui/mainwindow/formmain.h"
+#include "gui/mainwindow/statuspanels.h"
 #include "gui/verify/formverify.h"
 #include "gui/verify/verifymodel.h"
 #include "gui/verify/verifysession.h"
@@ -231,12 +233,12 @@ private slots:
         TVerifySession& session = m_app->VerifySession();
         session.Start({check.fileName().toStdString()});
         QTRY_COMPARE(m_app->FormVerify().Model()->rowCount(), 50);
-        // The worker reads every file while no notice is taken.
+        // The worker reads every file (3 bytes each; nothing else was read by this program)
+        // while no notice is taken.
         THashJob& job = m_app->Job();
-        QThread::msleep(50);
-        for (int i = 0; i < 500 && job.WorkerBusy(); ++i)
+        for (int i = 0; i < 3000 && (job.TotalBytes() < 150 || job.WorkerBusy()); ++i)
             QThread::msleep(10);
-        QVERIFY(!job.WorkerBusy());
+        QCOMPARE(job.TotalBytes(), int64_t{150});
         session.Cancel();
         QTRY_VERIFY(!session.Running());
         QTest::qWait(100); // anything still waiting is taken
@@ -363,25 +365,25 @@ private slots:
                  QString("/dev/zero: not a regular file\n%1: not a regular file").arg(fifo));
     }
 
-    void popUpHintsAreOff() {
+    void popUpHintsShowBesideTheStatusBar() {
         TFormMain& main = m_app->FormMain();
         main.show();
         QVERIFY(QTest::qWaitForWindowExposed(&main));
-        auto* button = main.findChild<QToolButton*>("SB_CopyMD5");
-        QVERIFY(!button->toolTip().isEmpty());
-        QHelpEvent help(QEvent::ToolTip, QPoint(2, 2), button->mapToGlobal(QPoint(2, 2)));
-        QCoreApplication::sendEvent(button, &help);
-        QVERIFY(!QToolTip::isVisible());
-        // Without the application, the same event shows the hint.
-        m_app.reset();
-        QToolButton plain;
-        plain.setToolTip("hint");
-        plain.show();
-        QVERIFY(QTest::qWaitForWindowExposed(&plain));
-        QHelpEvent again(QEvent::ToolTip, QPoint(2, 2), plain.mapToGlobal(QPoint(2, 2)));
-        QCoreApplication::sendEvent(&plain, &again);
-        QTRY_VERIFY(QToolTip::isVisible());
-        QToolTip::hideText();
+        // Every button of a row pops its hint up, the select button too, which had none.
+        for (const char* name : {"SB_CopyMD5", "SB_CompareMD5", "SB_SelectMD5"}) {
+            auto* button = main.findChild<QToolButton*>(name);
+            QVERIFY(button);
+            QVERIFY2(!button->toolTip().isEmpty(), name);
+            QHelpEvent help(QEvent::ToolTip, QPoint(2, 2), button->mapToGlobal(QPoint(2, 2)));
+            QCoreApplication::sendEvent(button, &help);
+            QTRY_VERIFY2(QToolTip::isVisible(), name);
+            QCOMPARE(QToolTip::text(), button->toolTip());
+            QToolTip::hideText();
+        }
+        // The status bar still shows the same hint.
+        QStatusTipEvent tip(main.findChild<QToolButton*>("SB_SelectMD5")->statusTip());
+        QCoreApplication::sendEvent(&main, &tip);
+        QCOMPARE(main.StatusPanels().PanelText(5), QString("Select only MD5"));
     }
 };
 

@@ -173,6 +173,33 @@ private slots:
         QVERIFY(window.isVisible() && !window.isMinimized());
     }
 
+    void aPastedCheckLineAndAnotherAlgorithmsDigestAreExplained() {
+        QLabel* note = Child<QLabel>("Label_Note");
+        // A whole sum line on the MD5 row: its digest matches.
+        QGuiApplication::clipboard()->setText(kMD5 + "  empty.txt\n");
+        Open(htMD5, kMD5);
+        QVERIFY(Good());
+        QCOMPARE(note->text(), QString("Digest read from the line for empty.txt."));
+        // A BSD line too.
+        Child<QLineEdit>("EditHashUser")->setText("MD5 (empty.txt) = " + kMD5);
+        QVERIFY(Good());
+        // An MD5 on the SHA1 row: no match, and the note says it is this file's MD5.
+        Child<QLineEdit>("EditHashUser")->setText(kMD5);
+        Open(htSHA1, kSHA1);
+        QVERIFY(!Good());
+        QCOMPARE(note->text(), QString("It is this file's MD5 digest."));
+        // A 32-digit value that is no digest of this file.
+        Child<QLineEdit>("EditHashUser")->setText(QString(32, '0'));
+        QVERIFY(!Good());
+        QCOMPARE(
+            note->text(),
+            QString(
+                "It has the length of a MD2/MD4/MD5/RipeMD128/ED2K digest and matches none of this file's."));
+        // A value of the row's own length says nothing more than the red cross.
+        Child<QLineEdit>("EditHashUser")->setText(QString(40, '0'));
+        QCOMPARE(note->text(), QString());
+    }
+
     void escapeHides() {
         Open(htMD5, kMD5);
         QVERIFY(QTest::qWaitForWindowExposed(m_form.get()));

@@ -69,6 +69,7 @@ private slots:
         m_app->FormMain().ResultPanel().ClearDisplay();
         m_form->hide();
         Radio("RB_EncodingUTF8")->setChecked(true);
+        Radio("RB_LineBreakCRLF")->setChecked(true);
         m_memo->clear();
     }
 
@@ -114,6 +115,28 @@ private slots:
         QVERIFY(!QApplication::overrideCursor());
     }
 
+    void lineBreakLFIsRememberedAndHashedAsPrintfHasIt() {
+        // CR LF is the default, as the window always had it.
+        Settings().Reset();
+        QVERIFY(!Settings().HashTextLineBreakLF);
+        m_memo->setPlainText("a\nb");
+        m_form->findChild<QPushButton*>("BitBtnHash")->click();
+        QCOMPARE(Shown(htMD5), DigestOf(htMD5, "a\r\nb"));
+        // LF: the digest of printf 'a\nb', in UTF-16 too, and the choice is kept in the settings.
+        Radio("RB_LineBreakLF")->setChecked(true);
+        QVERIFY(Settings().HashTextLineBreakLF);
+        m_form->findChild<QPushButton*>("BitBtnHash")->click();
+        QCOMPARE(Shown(htMD5), QString("8cdeb44417f3c26826595d5820cf5700")); // printf 'a\nb' | md5sum
+        QCOMPARE(MemoText(), QStringLiteral("a\nb"));
+        Radio("RB_EncodingUnicode")->setChecked(true);
+        m_form->findChild<QPushButton*>("BitBtnHash")->click();
+        QCOMPARE(Shown(htMD5), DigestOf(htMD5, std::string("a\0\n\0b\0", 6)));
+        // A window made later (the next run) starts with the remembered choice.
+        auto other = std::make_unique<TFormText>();
+        QVERIFY(other->findChild<QRadioButton*>("RB_LineBreakLF")->isChecked());
+        Settings().HashTextLineBreakLF = false;
+    }
+
     void substitutesStayAfterSwitchingBack() {
         m_memo->setPlainText(QString::fromUtf8("\xD0\xB6"));
         Radio("RB_EncodingANSI")->setChecked(true);
@@ -139,12 +162,14 @@ private slots:
         QCOMPARE(Shown(htMD5), QString());
     }
 
-    void escapeDoesNotClose() {
+    void escapeClosesAndKeepsTheText() {
         m_form->show();
         QVERIFY(QTest::qWaitForWindowExposed(m_form));
         m_memo->setPlainText("abc");
         QTest::keyClick(m_memo, Qt::Key_Escape);
-        QVERIFY(m_form->isVisible());
+        QVERIFY(!m_form->isVisible());
+        // Shown again, the text is still there.
+        m_form->show();
         QCOMPARE(MemoText(), QStringLiteral("abc"));
     }
 

@@ -219,6 +219,32 @@ private slots:
         QVERIFY(m_list->isColumnHidden(TLogViewerModel::HashColumn(htMD5)));
     }
 
+    void fileColumnTakesTheSpareWidth() {
+        AddAll();
+        m_viewer->UpdateFile(*m_a);
+        m_viewer->UpdateFile(*m_b);
+        m_viewer->resize(900, 300);
+        m_viewer->show();
+        QVERIFY(QTest::qWaitForWindowExposed(m_viewer.get()));
+        auto othersWidth = [this] {
+            int others = 0;
+            for (int c = 0; c < TLogViewerModel::ColumnCount; ++c)
+                if (c != TLogViewerModel::FileColumn && !m_list->isColumnHidden(c))
+                    others += m_list->columnWidth(c);
+            return others;
+        };
+        // The names fill what the other columns leave, and follow the window's width.
+        QTRY_COMPARE(m_list->columnWidth(TLogViewerModel::FileColumn),
+                     m_list->viewport()->width() - othersWidth());
+        m_viewer->resize(1200, 300);
+        QTRY_COMPARE(m_list->columnWidth(TLogViewerModel::FileColumn),
+                     m_list->viewport()->width() - othersWidth());
+        QVERIFY(m_list->columnWidth(TLogViewerModel::FileColumn) > 600);
+        // A narrow window keeps the design's width and scrolls instead.
+        m_viewer->resize(300, 300);
+        QTRY_COMPARE(m_list->columnWidth(TLogViewerModel::FileColumn), 200);
+    }
+
     void numberColumnFitsTheRowCount() {
         const int narrow = m_list->columnWidth(0);
         QCOMPARE(narrow, 30);

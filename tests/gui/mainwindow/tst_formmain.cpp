@@ -13,11 +13,14 @@
 #include <QListWidget>
 #include <QMenu>
 #include <QMimeData>
+#include <QProgressBar>
 #include <QRadioButton>
 #include <QRegularExpression>
+#include <QStatusTipEvent>
 #include <QTemporaryDir>
 #include <QToolBar>
 #include <QToolButton>
+#include <QUrl>
 #include <QtTest>
 #include <fstream>
 #include <memory>
@@ -34,10 +37,12 @@
 #include "core/i18n/translation.h"
 #include "core/settings/settings.h"
 #include "core/settings/storage.h"
+#include "core/view/mnemonics.h"
 #include "gui/app/applicationcontroller.h"
 #include "gui/app/startup.h"
 #include "gui/common/dialoghooks.h"
 #include "gui/common/icons.h"
+#include "gui/common/themecolors.h"
 #include "gui/common/translator.h"
 #include "gui/dialogs/formabout.h"
 #include "gui/dialogs/formcompare.h"
@@ -96,6 +101,11 @@ private slots:
     void languageMenuAndHelpCommands();
     void windowLocation();
     void startWithCommandLineFile();
+    void typedPathsAsPeoplePasteThem();
+    void aFailingPathLeavesNoOtherFilesResults();
+    void progressShowsBytesTimeAndTheQueue();
+    void hintsAreNeverStale();
+    void darkPaletteKeepsLinesAndBannersReadable();
 
 private:
     QString writeFile(const QString& name, const QByteArray& bytes);
@@ -801,10 +811,13 @@ msgstr "Fertig"
     UseTranslation(std::string()); // later windows of other tests stay English
 
     QCOMPARE(m_main->windowTitle(), QString("Dorvane XX"));
-    QCOMPARE(action("ActionClearLog")->text(), QString("Log leeren"));
+    // Captions carry the mnemonics chosen after translation.
+    QCOMPARE(action("ActionClearLog")->text(), QString("&Log leeren"));
     QCOMPARE(action("ActionSkip")->toolTip(), QString("Datei ueberspringen"));
     QCOMPARE(action("ActionSkip")->statusTip(), QString("Datei ueberspringen"));
-    QCOMPARE(m_main->findChild<QMenu*>("MI_Log")->title(), QString("Protokoll"));
+    QCOMPARE(
+        QString::fromStdString(StripMnemonic(m_main->findChild<QMenu*>("MI_Log")->title().toStdString())),
+        QString("Protokoll"));
     QCOMPARE(m_main->findChild<QLabel*>("LabelFileSize")->text(), QString("Groesse:"));
     QCOMPARE(m_main->findChild<QLabel*>("Panel_DragAndDrop")->text(), QString("Dateien hierher ziehen"));
     // The row's type name is appended to the translated hint.
@@ -816,7 +829,7 @@ msgstr "Fertig"
     QVERIFY(clearLog);
     QCOMPARE(clearLog->text(), QString("Log leeren"));
     // Untranslated texts stay English; message texts follow the catalogue.
-    QCOMPARE(action("ActionCancel")->text(), QString("Cancel"));
+    QCOMPARE(action("ActionCancel")->text(), QString("&Cancel"));
     m_main->SetStatusText(QString());
     THashingNotice idle;
     idle.Kind = heIdle;
@@ -867,7 +880,9 @@ void TestFormMain::languageMenuAndHelpCommands() {
     QStringList captions;
     QList<QAction*> entries = m_main->findChild<QMenu*>("MI_Language")->actions();
     for (QAction* entry : entries)
-        captions << (entry->isSeparator() ? "-" : entry->text());
+        captions << (entry->isSeparator()
+                         ? "-"
+                         : QString::fromStdString(StripMnemonic(entry->text().toStdString())));
     QCOMPARE(captions, (QStringList{"Original (English)", "Autodetect", "-", "German - Deutsch", "-",
                                     "How to translate?"}));
     QVERIFY(entries[1]->isChecked());
@@ -970,3 +985,168 @@ void TestFormMain::startWithCommandLineFile() {
 
 QTEST_MAIN(TestFormMain)
 #include "tst_formmain.moc"
+
+void TestFormMain::typedPathsAsPeoplePasteThem() {
+    const QString path = writeFile("my file.txt", "abc");
+    m_main->ResultPanel().SetSelectedHashTypes({htCRC32});
+    // Quoted with a blank after it, as copied from a file manager or a shell.
+    const QStringList pasted = {"\"" + path + "\" ", "'" + path + "'",
+                                " file://" + QUrl::fromLocalFile(path).toEncoded().mid(7) + "\n"};
+    for (qsizetype i = 0; i < pasted.size(); ++i) {
+        edit("EditFile")->setText(pasted[i]);
+        QTest::keyClick(edit("EditFile"), Qt::Key_Return);
+        waitIdle(i + 1);
+        QCOMPARE(m_app->Log().Items(static_cast<int>(i))->FileName(), path.toStdString());
+        QCOMPARE(edit("EditCRC32")->text(), QString(kAbcCrc32));
+    }
+    QVERIFY(messageLines().isEmpty());
+    // "~" is the home folder.
+    const QByteArray home = qgetenv("HOME");
+    qputenv("HOME", m_dir->path().toUtf8());
+    edit("EditFile")->setText("~/my file.txt");
+    QTest::keyClick(edit("EditFile"), Qt::Key_Return);
+    qputenv("HOME", home);
+    waitIdle(4);
+    QCOMPARE(m_app->Log().Items(3)->FileName(), path.toStdString());
+}
+
+void TestFormMain::aFailingPathLeavesNoOtherFilesResults() {
+    const QString path = writeFile("abc.txt", "abc");
+    m_main->ResultPanel().SetSelectedHashTypes({htCRC32, htMD5});
+    m_main->FormDropFiles({path}, Qt::NoModifier);
+    waitIdle(1);
+    QCOMPARE(edit("EditMD5")->text(), QString(kAbcMd5));
+
+    // A path that does not exist: reported, and the results shown are no longer the other
+    // file's; the typed text stays to be corrected.
+    const QString missing = m_dir->filePath("missing.txt");
+    edit("EditFile")->setText(missing + " ");
+    QTest::keyClick(edit("EditFile"), Qt::Key_Return);
+    QTRY_COMPARE(messageLines().size(), 3);
+    QVERIFY(messageLines()[0].endsWith("File not found"));
+    QCOMPARE(messageLines()[1], missing);
+    QCOMPARE(edit("EditFile")->text(), missing + " ");
+    for (const char* box : {"EditMD5", "EditCRC32", "EditFileSize", "EditAttributes", "EditFileTimeModified"})
+        QVERIFY2(edit(box)->text().isEmpty(), box);
+    // Copy then copies nothing of the other file.
+    QGuiApplication::clipboard()->setText("before");
+    m_main->findChild<QToolButton*>("SB_CopyMD5")->click();
+    QCOMPARE(QGuiApplication::clipboard()->text(), QString("before"));
+    QCOMPARE(m_app->Log().Count(), 1);
+
+    // The shown file's own path again re-hashes it and keeps its results meanwhile.
+    m_main->FormDropFiles({path}, Qt::NoModifier);
+    waitIdle(2);
+    QTest::keyClick(edit("EditFile"), Qt::Key_Return);
+    QCOMPARE(edit("EditMD5")->text(), QString(kAbcMd5));
+    waitIdle(3);
+}
+
+void TestFormMain::progressShowsBytesTimeAndTheQueue() {
+    // A fake worker's notices: three files queued, the second half read.
+    INoticeSink* sink = m_main->NoticeSink();
+    auto post = [sink](THashingEvent kind, const THashFilePtr& file = nullptr, int number = 0) {
+        THashingNotice notice;
+        notice.Kind = kind;
+        notice.File = file;
+        notice.Number = number;
+        sink->Post(std::move(notice));
+    };
+    auto record = std::make_shared<THashFile>("/data/big.iso");
+    TFileInfo info;
+    info.Size = 100 * 1048576LL;
+    info.Valid = true;
+    record->SetFileInfo(info);
+    post(heBusy);
+    post(heFileStarted, record);
+    post(heFileInfo, record);
+    post(heProgress, nullptr, 50);
+    auto* fileLine = m_main->findChild<QLabel*>("LabelFileProgress");
+    QVERIFY(fileLine);
+    QTRY_COMPARE(fileLine->text(), QString("50.00 MB of 100.00 MB"));
+    QCOMPARE(status(4), QString("50%"));
+
+    // The queue of real files: its line and bar count the window's files.
+    const QString a = writeFile("q/a.txt", "a");
+    writeFile("q/b.txt", "b");
+    writeFile("q/c.txt", "c");
+    post(heFileEnded);
+    post(heIdle);
+    QTRY_VERIFY(!m_main->JobClient().State().Active());
+    m_main->AddPaths({QFileInfo(a).absolutePath()});
+    waitIdle(4);
+    auto* queueLine = m_main->findChild<QLabel*>("LabelQueueProgress");
+    auto* queueBar = m_main->findChild<QProgressBar*>("ProgressBarQueue");
+    QTRY_COMPARE(queueLine->text(), QString("file 3 of 3"));
+    QCOMPARE(queueBar->value(), queueBar->maximum());
+    QCOMPARE(fileLine->text(), QString("1 B of 1 B"));
+}
+
+void TestFormMain::hintsAreNeverStale() {
+    auto* copy = m_main->findChild<QToolButton*>("SB_CopyMD5");
+    QStatusTipEvent tip(copy->statusTip());
+    QCoreApplication::sendEvent(m_main, &tip);
+    QCOMPARE(status(5), copy->statusTip());
+    // The pointer leaves the window: the hint goes.
+    QEvent leave(QEvent::Leave);
+    QCoreApplication::sendEvent(m_main, &leave);
+    QCOMPARE(status(5), QString());
+    // A status text replaces a hint; hovering the same control again shows its hint again.
+    QCoreApplication::sendEvent(m_main, &tip);
+    m_main->SetStatusText("Finished");
+    QStatusTipEvent again(copy->statusTip());
+    QCoreApplication::sendEvent(m_main, &again);
+    QCOMPARE(status(5), copy->statusTip());
+    // A menu closing takes its item's hint along.
+    QStatusTipEvent menuTip(action("ActionSkip")->statusTip());
+    QCoreApplication::sendEvent(m_main, &menuTip);
+    auto* menu = m_main->findChild<QMenu*>("MI_Options");
+    menu->popup(m_main->mapToGlobal(QPoint(10, 10)));
+    QVERIFY(QTest::qWaitForWindowExposed(menu));
+    menu->hide();
+    QCOMPARE(status(5), QString());
+}
+
+void TestFormMain::darkPaletteKeepsLinesAndBannersReadable() {
+    // A dark desktop: light text on dark grey.
+    m_app.reset();
+    QPalette dark;
+    dark.setColor(QPalette::Window, QColor(53, 53, 53));
+    dark.setColor(QPalette::WindowText, QColor(238, 238, 236));
+    dark.setColor(QPalette::Base, QColor(45, 45, 45));
+    dark.setColor(QPalette::Text, QColor(238, 238, 236));
+    const QPalette before = QApplication::palette();
+    QApplication::setPalette(dark);
+    m_app = std::make_unique<TApplicationController>();
+    m_main = &m_app->FormMain();
+    m_main->show();
+    QVERIFY(QTest::qWaitForWindowExposed(m_main));
+
+    // The banners' navy is lightened until it reads on the dark window.
+    auto* banner = m_main->findChild<QLabel*>("Panel_DragAndDrop");
+    const QColor bannerText = banner->palette().color(QPalette::WindowText);
+    QVERIFY2(ContrastRatio(bannerText, banner->palette().color(QPalette::Window)) >= 4.5,
+             qPrintable(bannerText.name()));
+
+    // A warning and an error line as drawn: their text reads on their background.
+    const QString missing = m_dir->filePath("missing.txt");
+    m_main->AddPath(missing);
+    QTRY_COMPARE(messageLines().size(), 3);
+    THashingNotice error;
+    error.Kind = heError;
+    error.Text = "[EReadError] unreadable";
+    m_main->NoticeSink()->Post(error);
+    QTRY_COMPARE(messageLines().size(), 5);
+    auto* list = m_main->findChild<QListWidget*>("ListBox_Messages");
+    list->resize(400, 200);
+    const QImage drawn = list->viewport()->grab().toImage();
+    for (int row : {0, 3}) { // the warning's and the error's time-stamped lines
+        const QRect rect = list->visualItemRect(list->item(row));
+        const QColor background = drawn.pixelColor(rect.right() - 2, rect.center().y());
+        QVERIFY2(background != dark.color(QPalette::Base), "the line keeps a tint of its kind");
+        QVERIFY2(ContrastRatio(background, dark.color(QPalette::WindowText)) >= 4.5,
+                 qPrintable(QString("row %1 on %2").arg(row).arg(background.name())));
+    }
+    // The light desktop keeps the designed amber.
+    QApplication::setPalette(before);
+}
