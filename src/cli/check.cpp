@@ -87,6 +87,7 @@ private:
         m_slots.push_back(TCheckFileSlot{name, {}, {}, 0, 0, 0, 0, 0});
         TCheckReadOptions options;
         options.MaxBytes = kMaxCheckFileBytes;
+        options.Allowed = m_options.Allowed;
         try {
             TCheckFileReader reader(name, options);
             for (;;) {

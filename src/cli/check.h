@@ -23,6 +23,8 @@ struct TCheckOptions {
     TCheckOutput Output = TCheckOutput::Normal;
     bool IgnoreMissing = false; ///< listed files that do not exist are neither printed nor counted
     bool Strict = false;        ///< an improperly formatted line fails its check file
+    /// The algorithms an untagged line may be taken for (-a); empty: any of its length.
+    THashTypes Allowed;
     TDigestThreading Threading = TDigestThreading::Automatic;
 };
 

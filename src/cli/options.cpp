@@ -16,13 +16,20 @@ const char* const kUsage =
     "files that checksum files list (SFV, sum and tagged files, ours and others').\n"
     "A PATH of - is standard input, named - in the results.\n"
     "\n"
-    "  -a, --algorithms LIST  comma-separated names (default: all ten):\n"
+    "  -a, --algorithms LIST  comma-separated names (default: all ten); with -c, the\n"
+    "                         algorithms an untagged line may have been written by\n"
     "                         CRC32,MD2,MD4,MD5,SHA1,SHA256,SHA512,RipeMD128,RipeMD160,ED2K\n"
-    "      --sfv              write an SFV file of the results\n"
-    "      --sum              write a sum file (digest, two spaces, name)\n"
+    "      --sfv              write an SFV file of the results (name, space, digest)\n"
+    "      --sum              write a sum file as sha256sum and its kind do (digest,\n"
+    "                         two spaces, name), which their -c checks\n"
+    "      --tag              write tagged lines, \"TAG (name) = digest\", one for each\n"
+    "                         algorithm, with the tags b2sum, xxhsum and the like write\n"
+    "      --windows          --sfv/--sum exactly as the window saves a log: a header\n"
+    "                         line, then CR LF line ends\n"
     "      --tsv              write a tab-separated table of the results\n"
-    "      --hash-type NAME   digest written by --sfv/--sum: Auto (default) or a name\n"
-    "      --full-path        --sfv/--sum name files by absolute paths instead of\n"
+    "      --hash-type NAME   digest written by --sfv/--sum/--tag: Auto (default: the\n"
+    "                         first of each file's; all of them for --tag) or a name\n"
+    "      --full-path        --sfv/--sum/--tag name files by absolute paths instead of\n"
     "                         the paths as given\n"
     "      --upper            digests in upper case\n"
     "  -o, --output FILE      write to FILE instead of standard output\n"
@@ -75,6 +82,8 @@ enum : int {
     kSfv = 256,
     kSum,
     kTsv,
+    kTag,
+    kWindows,
     kHashType,
     kFullPath,
     kUpper,
@@ -91,6 +100,8 @@ constexpr option kLongOptions[] = {
     {"sfv", no_argument, nullptr, kSfv},
     {"sum", no_argument, nullptr, kSum},
     {"tsv", no_argument, nullptr, kTsv},
+    {"tag", no_argument, nullptr, kTag},
+    {"windows", no_argument, nullptr, kWindows},
     {"hash-type", required_argument, nullptr, kHashType},
     {"full-path", no_argument, nullptr, kFullPath},
     {"upper", no_argument, nullptr, kUpper},
@@ -114,7 +125,7 @@ Options ParseOptions(int argc, char** argv) {
     bool sawMode = false;
     auto setMode = [&](OutputMode mode) {
         if (sawMode && o.Mode != mode)
-            throw UsageError("choose only one of --sfv, --sum and --tsv");
+            throw UsageError("choose only one of --sfv, --sum, --tag and --tsv");
         o.Mode = mode;
         sawMode = true;
     };
@@ -145,6 +156,12 @@ Options ParseOptions(int argc, char** argv) {
             break;
         case kTsv:
             setMode(OutputMode::TSV);
+            break;
+        case kTag:
+            setMode(OutputMode::TAG);
+            break;
+        case kWindows:
+            o.Windows = true;
             break;
         case kHashType:
             hashTypeName = optarg;
@@ -214,14 +231,19 @@ Options ParseOptions(int argc, char** argv) {
     }
     if (o.Checking) {
         // The check files say which digests to compute and which files to read.
-        if (sawMode || hashTypeName || o.TypesGiven || o.FullPath || o.Upper || o.Output)
-            throw UsageError(
-                "--check takes none of -a, -o, --sfv, --sum, --tsv, --hash-type, --full-path and --upper");
+        if (sawMode || hashTypeName || o.FullPath || o.Upper || o.Output || o.Windows)
+            throw UsageError("--check takes none of -o, --sfv, --sum, --tag, --tsv, --windows, --hash-type, "
+                             "--full-path and --upper");
+        // With -c, -a narrows the algorithms an untagged line may be taken for.
+        if (o.TypesGiven)
+            o.Check.Allowed = o.Types;
         o.Check.CheckFiles = o.Paths;
         o.Check.Threading = o.Threading;
     } else if (!checkOption.empty()) {
         throw UsageError(checkOption + " only goes with --check");
     }
+    if (o.Windows && o.Mode != OutputMode::SFV && o.Mode != OutputMode::SUM)
+        throw UsageError("--windows goes with --sfv or --sum");
     if (!o.Help && !o.Version && !o.Checking && o.Paths.empty())
         throw UsageError("no path given");
     return o;

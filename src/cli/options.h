@@ -17,7 +17,7 @@ public:
     using std::runtime_error::runtime_error;
 };
 
-enum class OutputMode { Blocks, SFV, SUM, TSV };
+enum class OutputMode { Blocks, SFV, SUM, TAG, TSV };
 
 struct Options {
     THashTypes Types{0x7FEu}; // all ten
@@ -26,6 +26,7 @@ struct Options {
     int HashType = htNone;
     bool FullPath = false;
     bool Upper = false;
+    bool Windows = false; // --sfv/--sum as the window saves them: the header line and CR LF
     TDigestThreading Threading = TDigestThreading::Automatic;
     std::optional<std::string> Output;
     bool Help = false;

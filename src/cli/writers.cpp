@@ -63,7 +63,9 @@ ResultWriter::ResultWriter(const Options& o, std::ostream& out, int& status)
         m_writer.HashType = o.HashType;
         m_writer.UseFullPath = true;
         m_writer.UpperCase = o.Upper;
-        line(m_writer.HeaderLine());
+        // The window's log begins with its header line; what checksum tools write has none.
+        if (o.Windows)
+            line(m_writer.HeaderLine());
     }
 }
 
@@ -75,6 +77,14 @@ void ResultWriter::fileStarted(const THashFilePtr& record) {
 void ResultWriter::fileFinished(const THashFile& record) {
     if (m_options.Mode == OutputMode::SFV || m_options.Mode == OutputMode::SUM) {
         sumLine(record);
+        return;
+    }
+    if (m_options.Mode == OutputMode::TAG) {
+        const THashList hashes = record.Hashes();
+        for (int type = htFirst; type <= htLast; ++type)
+            if (hashes.HasValue(type) && (m_options.HashType == htNone || m_options.HashType == type))
+                line(TaggedLine(static_cast<THashType>(type), record.FileName(),
+                                CaseHashText(hashes.GetValue(type), m_options.Upper)));
         return;
     }
     if (m_options.Mode != OutputMode::Blocks)
@@ -111,7 +121,10 @@ void ResultWriter::sumLine(const THashFile& record) {
 
 void ResultWriter::line(const std::string& text) {
     m_out.write(text.data(), static_cast<std::streamsize>(text.size()));
-    m_out.write("\r\n", 2);
+    if (m_options.Windows)
+        m_out.write("\r\n", 2);
+    else
+        m_out.put('\n');
 }
 
 } // namespace dorvane::cli

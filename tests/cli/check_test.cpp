@@ -211,14 +211,14 @@ TEST_F(CheckTest, OptionsThatDoNotGoTogetherAreUsageErrors) {
     const std::string sums = dir.write("SUMS", kMD5abc + "  a\n");
     const std::string onlyCheck = " only goes with --check";
     const std::string notWithCheck =
-        "--check takes none of -a, -o, --sfv, --sum, --tsv, --hash-type, --full-path and --upper";
+        "--check takes none of -o, --sfv, --sum, --tag, --tsv, --windows, --hash-type, "
+        "--full-path and --upper";
     const struct {
         std::vector<std::string> args;
         std::string message;
     } cases[] = {
         {{"-c", "--sfv", sums}, notWithCheck},
         {{"--sum", "--check", sums}, notWithCheck},
-        {{"-c", "-a", "md5", sums}, notWithCheck},
         {{"-c", "-o", scratch.file("out"), sums}, notWithCheck},
         {{"--quiet", sums}, "--quiet" + onlyCheck},
         {{"--ignore-missing", sums}, "--ignore-missing" + onlyCheck},
@@ -268,6 +268,22 @@ TEST_F(CheckTest, LongCheckFilesAreCheckedInBatches) {
     EXPECT_EQ(out[68000], "f2: FAILED");
     EXPECT_EQ(out[kLines - 1], "f6: OK");
     EXPECT_EQ(r.err, "dorvane-cli: WARNING: 1 computed checksum did NOT match\n");
+}
+
+// An untagged digest may be any algorithm of its length: our own RipeMD160 sum file verifies,
+// and -a narrows the guess to the algorithms given.
+TEST_F(CheckTest, UntaggedDigestsOfAnyAlgorithmOfTheirLength) {
+    dir.write("a.txt", "abc");
+    const std::string own = dir.file("own.txt");
+    const CliResult made =
+        Run({"-a", "RipeMD160", "--sum", "--hash-type", "RipeMD160", dir.file("a.txt"), "-o", own});
+    ASSERT_EQ(made.status, 0) << made.err;
+    const CliResult any = Run({"-c", own});
+    EXPECT_EQ(any.status, 0) << any.err;
+    EXPECT_EQ(any.out, dir.file("a.txt") + ": OK\n");
+    const CliResult sha1Only = Run({"-c", "-a", "sha1", own});
+    EXPECT_EQ(sha1Only.status, 1);
+    EXPECT_EQ(sha1Only.out, dir.file("a.txt") + ": FAILED\n");
 }
 
 } // namespace

@@ -142,29 +142,56 @@ TEST_F(CliTest, VerificationFilesAndTableAreByteExact) {
          false,
          "#\tFile\tSize\tCRC32\tMD5\r\n1\t" + a + "\t3\t352441c2\t" + md5 + "\r\n"},
     };
+    // --windows writes the bytes the window's Save Log writes: its header line, then CR LF; without
+    // it, SFV and sum files are what checksum tools write: no header, LF.
     for (const Case& c : cases) {
-        for (bool toFile : {false, true}) {
-            std::vector<std::string> args = c.args;
-            if (toFile)
-                args.insert(args.begin(), {"-o", output});
-            SCOPED_TRACE(testing::PrintToString(args));
-            const Result r = Run(args, "", dir.path());
-            ASSERT_EQ(r.status, 0) << r.err;
-            const std::string text = toFile ? ReadFileBytes(output) : r.out;
-            if (toFile) {
-                EXPECT_EQ(r.out, "");
+        for (bool windows : {false, true}) {
+            if (windows && !c.headerLine)
+                continue;
+            for (bool toFile : {false, true}) {
+                std::vector<std::string> args = c.args;
+                if (toFile)
+                    args.insert(args.begin(), {"-o", output});
+                if (windows)
+                    args.insert(args.begin(), "--windows");
+                SCOPED_TRACE(testing::PrintToString(args));
+                const Result r = Run(args, "", dir.path());
+                ASSERT_EQ(r.status, 0) << r.err;
+                const std::string text = toFile ? ReadFileBytes(output) : r.out;
+                if (toFile) {
+                    EXPECT_EQ(r.out, "");
+                }
+                std::string body = text;
+                std::string expected = c.body;
+                if (windows) {
+                    ASSERT_EQ(text.rfind(header, 0), 0u) << text;
+                    const size_t end = text.find("\r\n");
+                    ASSERT_NE(end, std::string::npos);
+                    EXPECT_GT(end, header.size()); // a date follows
+                    body = text.substr(end + 2);
+                } else if (c.headerLine) {
+                    for (size_t at; (at = expected.find("\r\n")) != std::string::npos;)
+                        expected.replace(at, 2, "\n");
+                }
+                EXPECT_EQ(body, expected);
             }
-            std::string body = text;
-            if (c.headerLine) {
-                ASSERT_EQ(text.rfind(header, 0), 0u) << text;
-                const size_t end = text.find("\r\n");
-                ASSERT_NE(end, std::string::npos);
-                EXPECT_GT(end, header.size()); // a date follows
-                body = text.substr(end + 2);
-            }
-            EXPECT_EQ(body, c.body);
         }
     }
+}
+
+// --tag writes a tagged line per algorithm with the tags other tools write; each reads back.
+TEST_F(CliTest, TaggedLinesForEveryAlgorithm) {
+    dir.write("abc.txt", "abc");
+    const Result r = Run({"--tag", "-a", "md5,sha1,ripemd160", "abc.txt"}, "", dir.path());
+    ASSERT_EQ(r.status, 0) << r.err;
+    EXPECT_EQ(r.out, "MD5 (abc.txt) = 900150983cd24fb0d6963f7d28e17f72\n"
+                     "SHA1 (abc.txt) = a9993e364706816aba3e25717850c26c9cd0d89d\n"
+                     "RMD160 (abc.txt) = 8eb208f7e05d987a9b044a8e98c6b087f15a0bfc\n");
+    const std::string tagged = dir.write("tagged", r.out);
+    const Result check = Run({"-c", tagged}, "", dir.path());
+    EXPECT_EQ(check.status, 0) << check.err;
+    EXPECT_EQ(check.out, "abc.txt: OK\nabc.txt: OK\nabc.txt: OK\n");
+    EXPECT_EQ(Run({"--tag", "--windows", "abc.txt"}, "", dir.path()).status, 2);
 }
 
 TEST_F(CliTest, MissingAndFailingPathsAreReportedWhileTheOthersAreHashed) {
@@ -179,9 +206,7 @@ TEST_F(CliTest, MissingAndFailingPathsAreReportedWhileTheOthersAreHashed) {
                          ": No such file or directory\n[EFOpenError] Unable to open file \"" + folder +
                          "/dangling\": No such file or directory\n");
     // A file that could not be hashed gets no line: it could never be checked.
-    const std::vector<std::string> lines = Lines(r.out, "\r\n");
-    EXPECT_EQ(std::vector<std::string>(lines.begin() + 1, lines.end()),
-              (std::vector<std::string>{a + " 352441c2"}));
+    EXPECT_EQ(Lines(r.out, "\n"), (std::vector<std::string>{a + " 352441c2"}));
 
     // The messages follow the order of the paths, although the folder is taken
     // long before the worker comes to its file.
@@ -200,13 +225,13 @@ TEST_F(CliTest, StandardInputIsHashedUnderTheNameMinus) {
     const std::string empty = "d41d8cd98f00b204e9800998ecf8427e";
     const struct {
         std::vector<std::string> args;
-        std::string body; // the lines after the header
+        std::string body;
     } cases[] = {
-        {{"--sum", "a", "-", "a"}, abc + "  a\r\n" + fox + "  -\r\n" + abc + "  a\r\n"},
-        {{"--sfv", "-"}, "- " + fox + "\r\n"},
-        {{"--sum", "--full-path", "-"}, fox + "  -\r\n"},           // no folder to put before it
-        {{"--sum", "-", "-"}, fox + "  -\r\n" + empty + "  -\r\n"}, // read to its end the first time
-        {{"--sum", "--", "-"}, fox + "  -\r\n"},
+        {{"--sum", "a", "-", "a"}, abc + "  a\n" + fox + "  -\n" + abc + "  a\n"},
+        {{"--sfv", "-"}, "- " + fox + "\n"},
+        {{"--sum", "--full-path", "-"}, fox + "  -\n"},         // no folder to put before it
+        {{"--sum", "-", "-"}, fox + "  -\n" + empty + "  -\n"}, // read to its end the first time
+        {{"--sum", "--", "-"}, fox + "  -\n"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(testing::PrintToString(c.args));
@@ -215,8 +240,7 @@ TEST_F(CliTest, StandardInputIsHashedUnderTheNameMinus) {
         const Result r = dorvane::test::RunCli(args, scratch, input, dir.path().string());
         ASSERT_EQ(r.status, 0) << r.err;
         EXPECT_EQ(r.err, "");
-        ASSERT_NE(r.out.find("\r\n"), std::string::npos) << r.out;
-        EXPECT_EQ(r.out.substr(r.out.find("\r\n") + 2), c.body);
+        EXPECT_EQ(r.out, c.body);
     }
 
     // A pipe, in the block of a file.
@@ -239,7 +263,7 @@ TEST_F(CliTest, UsageErrorsExitWithTwo) {
         {{"-a", ",", a}, "no algorithm given"},
         {{"--sfv", "--hash-type", "SHA3", a}, "unknown hash type: SHA3"},
         {{"--sfv", "-a", "crc32", "--hash-type", "md5", a}, "hash type MD5 is not among the algorithms"},
-        {{"--sfv", "--tsv", a}, "choose only one of --sfv, --sum and --tsv"},
+        {{"--sfv", "--tsv", a}, "choose only one of --sfv, --sum, --tag and --tsv"},
         {{"--frobnicate", a}, "unknown option: --frobnicate"},
         {{"--threads", "3", a}, "--threads takes 1 or 2, not 3"},
         {{"-o"}, "option -o needs a value"},
@@ -273,9 +297,8 @@ TEST_F(CliTest, FoldersGiveTheirOwnFilesFirstThenSubfoldersDepthFirst) {
     const Result r = Run({"-a", "crc32", "--sum", "--full-path", top});
     ASSERT_EQ(r.status, 0) << r.err;
     std::vector<std::string> names;
-    for (const std::string& line : Lines(r.out, "\r\n"))
+    for (const std::string& line : Lines(r.out, "\n"))
         names.push_back(line.substr(line.find("  ") + 2));
-    names.erase(names.begin()); // the header
     ASSERT_EQ(names.size(), 4u) << r.out;
     std::vector<std::string> head(names.begin(), names.begin() + 2);
     std::sort(head.begin(), head.end());
@@ -305,12 +328,12 @@ TEST_F(CliTest, FilesThatReportNoSizeAreReadToTheirEnd) {
         const Result r = Run({"-a", "MD5", "--sum", "--full-path", proc});
         ASSERT_EQ(r.status, 0) << r.err;
         EXPECT_EQ(r.err, "");
-        const std::vector<std::string> lines = Lines(r.out, "\r\n");
-        ASSERT_EQ(lines.size(), 2u) << r.out;
+        const std::vector<std::string> lines = Lines(r.out, "\n");
+        ASSERT_EQ(lines.size(), 1u) << r.out;
         if (proc == "/proc/version") { // the other one differs from process to process
-            EXPECT_EQ(lines[1], Md5sumOf(proc) + "  " + proc);
+            EXPECT_EQ(lines[0], Md5sumOf(proc) + "  " + proc);
         }
-        EXPECT_NE(lines[1].substr(0, 32), "d41d8cd98f00b204e9800998ecf8427e"); // not the digest of nothing
+        EXPECT_NE(lines[0].substr(0, 32), "d41d8cd98f00b204e9800998ecf8427e"); // not the digest of nothing
     }
 }
 
@@ -467,11 +490,10 @@ TEST_F(CliTest, NamesWithLineBreaksOrNotInUtf8) {
     Result r = Run({"-a", "MD5", "--sum", "-o", "sums.md5", "."}, "", tree);
     ASSERT_EQ(r.status, 0) << r.err;
     EXPECT_EQ(r.err, "");
-    std::vector<std::string> lines = Lines(ReadFileBytes(sums), "\r\n");
-    std::sort(lines.begin() + 1, lines.end());
-    EXPECT_EQ(std::vector<std::string>(lines.begin() + 1, lines.end()),
-              (std::vector<std::string>{md5 + "  ./" + latin1, "\\" + md5 + "  ./back\\\\slash",
-                                        "\\" + md5 + "  ./two\\nlines"}));
+    std::vector<std::string> lines = Lines(ReadFileBytes(sums), "\n");
+    std::sort(lines.begin(), lines.end());
+    EXPECT_EQ(lines, (std::vector<std::string>{md5 + "  ./" + latin1, "\\" + md5 + "  ./back\\\\slash",
+                                               "\\" + md5 + "  ./two\\nlines"}));
     const int check =
         std::system(("cd " + ShellQuote(tree) + " && md5sum -c --quiet sums.md5 >/dev/null 2>&1").c_str());
     EXPECT_TRUE(WIFEXITED(check) && WEXITSTATUS(check) == 0) << "md5sum -c refused the sum file";
@@ -479,16 +501,14 @@ TEST_F(CliTest, NamesWithLineBreaksOrNotInUtf8) {
     // Made again over the first one, it does not list the file it replaces either.
     r = Run({"-a", "MD5", "--sum", "-o", "sums.md5", "."}, "", tree);
     ASSERT_EQ(r.status, 0) << r.err;
-    EXPECT_EQ(Lines(ReadFileBytes(sums), "\r\n").size(), lines.size());
+    EXPECT_EQ(Lines(ReadFileBytes(sums), "\n").size(), lines.size());
     EXPECT_EQ(ReadFileBytes(sums).find("sums.md5"), std::string::npos);
 
     // SFV has no escape: a name with a line break cannot be listed, which is an error.
     r = Run({"-a", "MD5", "--sfv", broken, latin1}, "", tree);
     EXPECT_EQ(r.status, 1);
     EXPECT_EQ(r.err, "Cannot write two\u240Alines to an SFV file: its name holds a line break\n");
-    lines = Lines(r.out, "\r\n");
-    EXPECT_EQ(std::vector<std::string>(lines.begin() + 1, lines.end()),
-              (std::vector<std::string>{latin1 + " " + md5}));
+    EXPECT_EQ(Lines(r.out, "\n"), (std::vector<std::string>{latin1 + " " + md5}));
     // The table has none either: the break is shown as a symbol and the user is told.
     const std::string told = "Line breaks in file names were written as \u240A and \u240D (1 names)\n";
     r = Run({"-a", "MD5", "--tsv", tree + "/" + broken});

@@ -161,4 +161,22 @@ void TVerificationWriter::SaveToFile(const std::string& path) {
     file.Commit();
 }
 
+std::string ToolTag(THashType type) {
+    switch (type) {
+    case htRIPEMD128:
+        return "RMD128";
+    case htRIPEMD160:
+        return "RMD160";
+    default:
+        return HashTypeToName(type);
+    }
+}
+
+std::string TaggedLine(THashType type, const std::string& name, const std::string& digest) {
+    std::string escaped;
+    if (EscapeCheckName(name, escaped))
+        return "\\" + ToolTag(type) + " (" + escaped + ") = " + digest;
+    return ToolTag(type) + " (" + name + ") = " + digest;
+}
+
 } // namespace dorvane

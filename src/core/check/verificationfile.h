@@ -41,6 +41,13 @@ std::string RelativeName(const std::string& path, const std::string& folder);
 using TNextFileEvent = std::function<bool(THashFile*& record)>;
 
 /// Writes one header line and one line per record, each closed by CR LF.
+/// The tag checksum tools write before a digest of type in the tagged form ("BLAKE2b" for
+/// BLAKE2b-512, "RMD160" for RipeMD160, else the type's name).
+std::string ToolTag(THashType type);
+/// "TAG (name) = digest", escaped as "\\TAG (na\\me) = digest" when the name holds a line break
+/// or a backslash, so that it reads back as the same name.
+std::string TaggedLine(THashType type, const std::string& name, const std::string& digest);
+
 class TVerificationWriter {
 public:
     int HashType = htNone; // 0: each record's lowest available type
