@@ -12,6 +12,7 @@
 #include "core/check/checkfile.h"
 #include "core/check/checkplan.h"
 #include "core/check/checkrun.h"
+#include "core/check/unlisted.h"
 #include "core/engine/hashjob.h"
 
 namespace dorvane::cli {
@@ -30,7 +31,8 @@ struct TCheckFileSlot {
     std::string Error;   // why it could not be used at all; empty when it was read
     std::string Warning; // it was cut at the bound
     size_t BadLines = 0;
-    size_t Matched = 0, Failed = 0, Unreadable = 0, Unsupported = 0;
+    size_t Matched = 0, Failed = 0, Unreadable = 0, Unsupported = 0, Unlisted = 0;
+    TFileIdentities Listed; // with --unlisted: the files its lines name, and the check files
 };
 
 // A part of a check file in the batch being checked: its lines are the plan's
@@ -58,6 +60,7 @@ public:
         std::vector<std::string> names = m_options.CheckFiles;
         if (names.empty())
             names.push_back("-");
+        m_checkFiles = names;
         m_job = std::make_unique<THashJob>(m_options.Threading);
         m_client = m_job->NewClient();
         newBatch();
@@ -84,7 +87,10 @@ private:
 
     void readCheckFile(const std::string& name) {
         const size_t slot = m_slots.size();
-        m_slots.push_back(TCheckFileSlot{name, {}, {}, 0, 0, 0, 0, 0});
+        m_slots.push_back(TCheckFileSlot{name, {}, {}, 0, 0, 0, 0, 0, 0, {}});
+        if (m_options.Unlisted)
+            for (const std::string& checkFile : m_checkFiles)
+                m_slots[slot].Listed.Add(checkFile);
         TCheckReadOptions options;
         options.MaxBytes = kMaxCheckFileBytes;
         options.Allowed = m_options.Allowed;
@@ -94,6 +100,9 @@ private:
                 TCheckFile lines;
                 const bool more = reader.ReadSome(kBatchLines - m_plan->Entries().size(), lines);
                 TPart part{slot, m_plan->Entries().size(), 0, std::move(lines.BadLines), !more};
+                if (m_options.Unlisted)
+                    for (const TCheckEntry& entry : lines.Entries)
+                        m_slots[slot].Listed.Add(entry.Path);
                 if (!more && reader.EntriesRead() == 0)
                     throw ECheckFileError(
                         FormatMessage(sNoChecksumLines.text(), {CheckFileDisplayName(name)}));
@@ -252,11 +261,22 @@ private:
         }
     }
 
-    void endCheckFile(const TCheckFileSlot& slot) {
+    void endCheckFile(TCheckFileSlot& slot) {
         if (!slot.Error.empty()) {
             m_status = 2;
             return;
         }
+        if (m_options.Unlisted)
+            for (const std::string& name : FindUnlistedFiles(CheckFileFolder(slot.Name), slot.Listed)) {
+                ++slot.Unlisted;
+                if (printsResults()) {
+                    std::string escaped;
+                    const std::string line =
+                        (EscapeCheckName(name, escaped) ? "\\" + escaped : name) + ": UNLISTED";
+                    m_out.write(line.data(), static_cast<std::streamsize>(line.size()));
+                    m_out.put('\n');
+                }
+            }
         // Told whatever the output asked for: the lines after the cut are not checked.
         if (!slot.Warning.empty())
             diagnostic(slot.Warning);
@@ -264,6 +284,8 @@ private:
             if (slot.BadLines > 0)
                 diagnostic(
                     warning(slot.BadLines, "line is improperly formatted", "lines are improperly formatted"));
+            if (slot.Unlisted > 0)
+                diagnostic(warning(slot.Unlisted, "file is not listed", "files are not listed"));
             if (slot.Unsupported > 0)
                 diagnostic(warning(slot.Unsupported, "line names an algorithm that is not supported",
                                    "lines name an algorithm that is not supported"));
@@ -278,9 +300,9 @@ private:
         }
         // A check file passes when something matched and nothing failed: one whose
         // every file was missing and ignored has verified nothing.
-        const bool passed = slot.Matched > 0 && slot.Failed == 0 && slot.Unreadable == 0 &&
-                            slot.Warning.empty() &&
-                            !(m_options.Strict && (slot.BadLines > 0 || slot.Unsupported > 0));
+        const bool passed =
+            slot.Matched > 0 && slot.Failed == 0 && slot.Unreadable == 0 && slot.Warning.empty() &&
+            !(m_options.Strict && (slot.BadLines > 0 || slot.Unsupported > 0 || slot.Unlisted > 0));
         if (!passed)
             m_status = std::max(m_status, 1);
     }
@@ -291,6 +313,7 @@ private:
     std::unique_ptr<THashJob> m_job;
     std::unique_ptr<TJobClient> m_client; // after the job: it goes first
     std::vector<TCheckFileSlot> m_slots;
+    std::vector<std::string> m_checkFiles;
     int m_status = 0;
 
     // The batch being checked, and how far its results have been printed.

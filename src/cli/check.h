@@ -25,6 +25,8 @@ struct TCheckOptions {
     bool Strict = false;        ///< an improperly formatted line fails its check file
     /// The algorithms an untagged line may be taken for (-a); empty: any of its length.
     THashTypes Allowed;
+    /// Also list the files below each check file's folder that none of its lines names.
+    bool Unlisted = false;
     TDigestThreading Threading = TDigestThreading::Automatic;
 };
 

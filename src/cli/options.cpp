@@ -45,6 +45,8 @@ const char* const kUsage =
     "      --status           with -c: no output; the exit status tells\n"
     "      --strict           with -c: improperly formatted lines fail the check\n"
     "  -w, --warn             with -c: report each improperly formatted line\n"
+    "      --unlisted         with -c: also list the files below each check file's\n"
+    "                         folder that none of its lines names (NAME: UNLISTED)\n"
     "\n"
     "Exit status: 0 when every file was hashed or matched; 1 when a path or file\n"
     "failed, or did not match its checksum; 2 for a usage error or a check file\n"
@@ -93,6 +95,7 @@ enum : int {
     kQuiet,
     kStatus,
     kStrict,
+    kUnlisted,
 };
 
 constexpr option kLongOptions[] = {
@@ -115,6 +118,7 @@ constexpr option kLongOptions[] = {
     {"status", no_argument, nullptr, kStatus},
     {"strict", no_argument, nullptr, kStrict},
     {"warn", no_argument, nullptr, 'w'},
+    {"unlisted", no_argument, nullptr, kUnlisted},
     {nullptr, 0, nullptr, 0},
 };
 
@@ -206,6 +210,10 @@ Options ParseOptions(int argc, char** argv) {
             break;
         case kStrict:
             o.Check.Strict = true;
+            checkOption = given;
+            break;
+        case kUnlisted:
+            o.Check.Unlisted = true;
             checkOption = given;
             break;
         case ':':

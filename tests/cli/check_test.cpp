@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -284,6 +286,28 @@ TEST_F(CheckTest, UntaggedDigestsOfAnyAlgorithmOfTheirLength) {
     const CliResult sha1Only = Run({"-c", "-a", "sha1", own});
     EXPECT_EQ(sha1Only.status, 1);
     EXPECT_EQ(sha1Only.out, dir.file("a.txt") + ": FAILED\n");
+}
+
+// --unlisted tells the files below the check file's folder that no line names, the check
+// file itself left out, however a line spells the path of the files it names.
+TEST_F(CheckTest, UnlistedFilesBelowTheCheckFilesFolder) {
+    dir.write("tree/a", "abc");
+    dir.write("tree/sub/b", "abc");
+    dir.write("tree/sub/new", "x");
+    dir.write("tree/extra", "y");
+    const std::string sums = dir.write("tree/SUMS.md5", kMD5abc + "  a\n" + kMD5abc + "  ./sub/../sub/b\n");
+    const CliResult r = Run({"-c", "--unlisted", sums});
+    EXPECT_EQ(r.status, 0) << r.err;
+    std::vector<std::string> out = SplitLines(r.out);
+    ASSERT_EQ(out.size(), 4u) << r.out;
+    EXPECT_EQ(out[0], "a: OK");
+    EXPECT_EQ(out[1], "./sub/../sub/b: OK");
+    std::vector<std::string> unlisted(out.begin() + 2, out.end());
+    std::sort(unlisted.begin(), unlisted.end());
+    EXPECT_EQ(unlisted, (std::vector<std::string>{"extra: UNLISTED", "sub/new: UNLISTED"}));
+    EXPECT_EQ(r.err, "dorvane-cli: WARNING: 2 files are not listed\n");
+    EXPECT_EQ(Run({"-c", "--unlisted", "--strict", sums}).status, 1);
+    EXPECT_EQ(Run({"--unlisted", sums}).status, 2); // it goes with --check only
 }
 
 } // namespace
