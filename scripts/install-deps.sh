@@ -17,9 +17,12 @@ packages=(
   g++ cmake ninja-build pkg-config
   qt6-base-dev qt6-base-dev-tools qt6-svg-dev libgl-dev
   zlib1g-dev libssl-dev nettle-dev libcrypto++-dev libgcrypt20-dev
+  # The newer algorithms: xxHash, ISA-L's CRC32C, and BLAKE3's C sources, which the
+  # build compiles from where this package puts them.
+  libxxhash-dev libisal-dev librust-blake3-dev
   libgtest-dev libbenchmark-dev
-  # The digest benchmark, built by the test command, compares librhash.
-  librhash-dev
+  # The digest benchmark, built by the test command, compares librhash and libsodium.
+  librhash-dev libsodium-dev
   # The install tests: validators of the desktop files, AppStream data and file types,
   # xdg-mime (with mimetype, which reads the file types) for the double-click check,
   # and python3 to read the GNOME Files extension.
@@ -34,7 +37,9 @@ for arg in "$@"; do
   case "$arg" in
     # bench/window_many_files.py is a Python 3 script (standard library only).
     # digests_bench loads libdeflate at run time to compare its CRC32.
-    --bench) packages+=(rhash libdeflate0 time bc python3 "${x_tools[@]}") ;;
+    # The peer tools the newer algorithms are timed and checked against: b3sum,
+    # xxhsum (xxhash), b2sum and cksum (coreutils), openssl.
+    --bench) packages+=(rhash libdeflate0 time bc python3 b3sum xxhash coreutils openssl "${x_tools[@]}") ;;
     --fuzz) packages+=(clang libclang-rt-14-dev) ;;
     # dist/icons/render.sh draws the PNG icons with rsvg-convert; scripts/atspi-tree.py reads
     # the window's accessibility tree through AT-SPI (its bus comes with at-spi2-core).

@@ -16,9 +16,13 @@ const char* const kUsage =
     "files that checksum files list (SFV, sum and tagged files, ours and others').\n"
     "A PATH of - is standard input, named - in the results.\n"
     "\n"
-    "  -a, --algorithms LIST  comma-separated names (default: all ten); with -c, the\n"
-    "                         algorithms an untagged line may have been written by\n"
-    "                         CRC32,MD2,MD4,MD5,SHA1,SHA256,SHA512,RipeMD128,RipeMD160,ED2K\n"
+    "  -a, --algorithms LIST  comma-separated names, in any letter case (default: the ten\n"
+    "                         classic ones, CRC32 to ED2K); with -c, the algorithms an\n"
+    "                         untagged line may have been written by:\n"
+    "                         CRC32,MD2,MD4,MD5,SHA1,SHA256,SHA512,RipeMD128,RipeMD160,ED2K,\n"
+    "                         SHA224,SHA384,SHA512/256,SHA3-224,SHA3-256,SHA3-384,SHA3-512,\n"
+    "                         BLAKE2b-512,BLAKE2b-256,BLAKE2s-256,BLAKE3,XXH32,XXH64,XXH3,\n"
+    "                         XXH128,CRC32C; also b2 (BLAKE2b-512), b3, sha512-256 and the like\n"
     "      --sfv              write an SFV file of the results (name, space, digest)\n"
     "      --sum              write a sum file as sha256sum and its kind do (digest,\n"
     "                         two spaces, name), which their -c checks\n"
@@ -54,13 +58,6 @@ const char* const kUsage =
 
 namespace {
 
-THashType typeFromAnyCase(std::string_view name) {
-    for (int t = htFirst; t <= htLast; ++t)
-        if (SameTextIgnoringAsciiCase(name, HashTypeToName(t)))
-            return static_cast<THashType>(t);
-    return htNone;
-}
-
 THashTypes parseAlgorithms(std::string_view list) {
     std::vector<std::string> names;
     SplitString(list, ",", names);
@@ -69,7 +66,7 @@ THashTypes parseAlgorithms(std::string_view list) {
         const std::string_view name = TrimBlanks(piece);
         if (name.empty())
             continue;
-        const THashType t = typeFromAnyCase(name);
+        const THashType t = HashTypeFromUserName(name);
         if (t == htNone)
             throw UsageError("unknown algorithm: " + std::string(name));
         types.include(t);
@@ -230,7 +227,7 @@ Options ParseOptions(int argc, char** argv) {
         o.Paths.emplace_back(argv[i]);
 
     if (hashTypeName && !SameTextIgnoringAsciiCase(TrimBlanks(*hashTypeName), "Auto")) {
-        o.HashType = typeFromAnyCase(TrimBlanks(*hashTypeName));
+        o.HashType = HashTypeFromUserName(TrimBlanks(*hashTypeName));
         if (o.HashType == htNone)
             throw UsageError("unknown hash type: " + *hashTypeName);
         // A fixed type that is not computed would leave every line without a digest.

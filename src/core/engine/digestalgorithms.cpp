@@ -1,4 +1,4 @@
-// The ten algorithms behind TDigestAlgorithm and the table that makes them by type.
+// The algorithms behind TDigestAlgorithm and the table that makes them by type.
 
 #include "core/engine/digests.h"
 
@@ -9,12 +9,21 @@
 #include <new>
 #include <vector>
 
+#include <blake3.h>
 #include <cryptopp/ripemd.h>
 #include <gcrypt.h>
+#include <isa-l/crc.h>
 #include <nettle/md2.h>
 #include <nettle/md4.h>
 #include <openssl/evp.h>
+#include <xxhash.h>
 #include <zlib.h>
+#if defined(__x86_64__) || defined(__i386__)
+// The XXH3 functions that pick the widest vector unit of the processor at run
+// time; the plain ones stop at the SSE2 that every x86-64 has.
+#include <xxh_x86dispatch.h>
+#define DORVANE_XXH3_DISPATCH 1
+#endif
 
 namespace dorvane {
 
@@ -126,7 +135,7 @@ private:
     EVP_MD_CTX* m_ctx;
 };
 
-// MD5, SHA-1, SHA-256 and SHA-512 from OpenSSL. The primitive is asked for its
+// MD5, SHA-1, SHA-2 and the newer digests OpenSSL has at a fixed length. The primitive is asked for its
 // length before the digest is taken, so that a mismatch can never write past
 // Digest. TTraits names the OpenSSL digest (EvpName), the class (Name) and the
 // digest's length in bytes (Bytes).
@@ -183,10 +192,37 @@ struct TSHA512Traits {
     static constexpr size_t Bytes = 64;
 };
 
+// The newer digests that OpenSSL has at a fixed length.
+#define DORVANE_EVP_TRAITS(Traits, evpName, className, bytes)                                                \
+    struct Traits {                                                                                          \
+        static constexpr const char* EvpName = evpName;                                                      \
+        static constexpr const char* Name = className;                                                       \
+        static constexpr size_t Bytes = bytes;                                                               \
+    }
+DORVANE_EVP_TRAITS(TSHA224Traits, "SHA224", "TDigestSHA224", 28);
+DORVANE_EVP_TRAITS(TSHA384Traits, "SHA384", "TDigestSHA384", 48);
+DORVANE_EVP_TRAITS(TSHA512_256Traits, "SHA512-256", "TDigestSHA512_256", 32);
+DORVANE_EVP_TRAITS(TSHA3_224Traits, "SHA3-224", "TDigestSHA3_224", 28);
+DORVANE_EVP_TRAITS(TSHA3_256Traits, "SHA3-256", "TDigestSHA3_256", 32);
+DORVANE_EVP_TRAITS(TSHA3_384Traits, "SHA3-384", "TDigestSHA3_384", 48);
+DORVANE_EVP_TRAITS(TSHA3_512Traits, "SHA3-512", "TDigestSHA3_512", 64);
+DORVANE_EVP_TRAITS(TBLAKE2B512Traits, "BLAKE2B-512", "TDigestBLAKE2B512", 64);
+DORVANE_EVP_TRAITS(TBLAKE2S256Traits, "BLAKE2S-256", "TDigestBLAKE2S256", 32);
+#undef DORVANE_EVP_TRAITS
+
 using TDigestMD5 = TEvpDigest<TMD5Traits>;
 using TDigestSHA1 = TEvpDigest<TSHA1Traits>;
 using TDigestSHA256 = TEvpDigest<TSHA256Traits>;
 using TDigestSHA512 = TEvpDigest<TSHA512Traits>;
+using TDigestSHA224 = TEvpDigest<TSHA224Traits>;
+using TDigestSHA384 = TEvpDigest<TSHA384Traits>;
+using TDigestSHA512_256 = TEvpDigest<TSHA512_256Traits>;
+using TDigestSHA3_224 = TEvpDigest<TSHA3_224Traits>;
+using TDigestSHA3_256 = TEvpDigest<TSHA3_256Traits>;
+using TDigestSHA3_384 = TEvpDigest<TSHA3_384Traits>;
+using TDigestSHA3_512 = TEvpDigest<TSHA3_512Traits>;
+using TDigestBLAKE2B512 = TEvpDigest<TBLAKE2B512Traits>;
+using TDigestBLAKE2S256 = TEvpDigest<TBLAKE2S256Traits>;
 
 class TDigestRIPEMD128 final : public TDigestAlgorithm {
 public:
@@ -207,35 +243,223 @@ private:
     uint8_t Digest[16] = {};
 };
 
-class TDigestRIPEMD160 final : public TDigestAlgorithm {
+// RIPEMD-160 and BLAKE2b-256 from libgcrypt. TTraits names the libgcrypt
+// algorithm (Algo, with its text for errors in AlgoName), the class (Name) and
+// the digest's length in bytes (Bytes).
+template <class TTraits> class TGcryptDigest final : public TDigestAlgorithm {
 public:
-    TDigestRIPEMD160() {
+    TGcryptDigest() {
         initGcrypt();
-        if (gcry_md_open(&Primitive, GCRY_MD_RMD160, 0) != 0 || !Primitive)
-            throw EDigestError(FormatMessage(sNotSupportedHashType.text(), {"RIPEMD-160"}));
+        if (gcry_md_open(&Primitive, TTraits::Algo, 0) != 0 || !Primitive)
+            throw EDigestError(FormatMessage(sNotSupportedHashType.text(), {TTraits::AlgoName}));
     }
-    ~TDigestRIPEMD160() override { gcry_md_close(Primitive); }
-    TDigestRIPEMD160(const TDigestRIPEMD160&) = delete;
-    TDigestRIPEMD160& operator=(const TDigestRIPEMD160&) = delete;
+    ~TGcryptDigest() override { gcry_md_close(Primitive); }
+    TGcryptDigest(const TGcryptDigest&) = delete;
+    TGcryptDigest& operator=(const TGcryptDigest&) = delete;
 
     void Init() override { gcry_md_reset(Primitive); }
     void Update(const uint8_t* buffer, size_t count) override { gcry_md_write(Primitive, buffer, count); }
     void Final() override {
-        if (gcry_md_get_algo_dlen(GCRY_MD_RMD160) != sizeof Digest)
+        if (gcry_md_get_algo_dlen(TTraits::Algo) != sizeof Digest)
             raiseIncorrectDigestSize(ClassName());
-        const unsigned char* result = gcry_md_read(Primitive, GCRY_MD_RMD160);
+        const unsigned char* result = gcry_md_read(Primitive, TTraits::Algo);
         if (!result)
-            throw EDigestError(FormatMessage(sNotSupportedHashType.text(), {"RIPEMD-160"}));
+            throw EDigestError(FormatMessage(sNotSupportedHashType.text(), {TTraits::AlgoName}));
         std::memcpy(Digest, result, sizeof Digest);
     }
-    const char* ClassName() const override { return "TDigestRIPEMD160"; }
+    const char* ClassName() const override { return TTraits::Name; }
 
 protected:
     std::span<const uint8_t> DigestBytes() const override { return Digest; }
 
 private:
     gcry_md_hd_t Primitive = nullptr;
-    uint8_t Digest[20] = {};
+    uint8_t Digest[TTraits::Bytes] = {};
+};
+
+struct TRIPEMD160Traits {
+    static constexpr int Algo = GCRY_MD_RMD160;
+    static constexpr const char* AlgoName = "RIPEMD-160";
+    static constexpr const char* Name = "TDigestRIPEMD160";
+    static constexpr size_t Bytes = 20;
+};
+// BLAKE2b cut to 32 bytes is its own function (the length enters the
+// parameter block), not the first half of BLAKE2b-512.
+struct TBLAKE2B256Traits {
+    static constexpr int Algo = GCRY_MD_BLAKE2B_256;
+    static constexpr const char* AlgoName = "BLAKE2b-256";
+    static constexpr const char* Name = "TDigestBLAKE2B256";
+    static constexpr size_t Bytes = 32;
+};
+
+using TDigestRIPEMD160 = TGcryptDigest<TRIPEMD160Traits>;
+using TDigestBLAKE2B256 = TGcryptDigest<TBLAKE2B256Traits>;
+
+// BLAKE3 with its default 32-byte output, from the reference C implementation,
+// which picks SSE2 ... AVX-512 at run time.
+class TDigestBLAKE3 final : public TDigestAlgorithm {
+public:
+    TDigestBLAKE3() { blake3_hasher_init(&Context); }
+    void Init() override { blake3_hasher_init(&Context); }
+    void Update(const uint8_t* buffer, size_t count) override {
+        blake3_hasher_update(&Context, buffer, count);
+    }
+    void Final() override { blake3_hasher_finalize(&Context, Digest, sizeof Digest); }
+    const char* ClassName() const override { return "TDigestBLAKE3"; }
+
+protected:
+    std::span<const uint8_t> DigestBytes() const override { return Digest; }
+
+private:
+    blake3_hasher Context;
+    uint8_t Digest[BLAKE3_OUT_LEN] = {};
+};
+
+// The xxHash family: XXH32 and XXH64 from their own states, XXH3 (64-bit)
+// and XXH128 from the XXH3 state, whose update is the one that reaches AVX2
+// and AVX-512 where the processor has them. Each state is made once by the
+// library (XXH3's needs an alignment of 64) and reused. The digests are
+// written in the canonical form, most significant byte first, as the xxHash
+// tools print them. TTraits wraps the library's functions for one of them.
+template <class TTraits> class TXXHashDigest final : public TDigestAlgorithm {
+public:
+    TXXHashDigest() : State(TTraits::create()) {
+        if (!State)
+            throw EDigestError(FormatMessage(sNotSupportedHashType.text(), {TTraits::AlgoName}));
+        Init();
+    }
+    ~TXXHashDigest() override { TTraits::free(State); }
+    TXXHashDigest(const TXXHashDigest&) = delete;
+    TXXHashDigest& operator=(const TXXHashDigest&) = delete;
+
+    void Init() override { TTraits::reset(State); }
+    void Update(const uint8_t* buffer, size_t count) override { TTraits::update(State, buffer, count); }
+    void Final() override { TTraits::final(State, Digest); }
+    const char* ClassName() const override { return TTraits::Name; }
+
+protected:
+    std::span<const uint8_t> DigestBytes() const override { return Digest; }
+
+private:
+    typename TTraits::TState* State;
+    uint8_t Digest[TTraits::Bytes] = {};
+};
+
+struct TXXH32Traits {
+    using TState = XXH32_state_t;
+    static constexpr const char* AlgoName = "XXH32";
+    static constexpr const char* Name = "TDigestXXH32";
+    static constexpr size_t Bytes = sizeof(XXH32_canonical_t);
+    static TState* create() { return XXH32_createState(); }
+    static void free(TState* state) { XXH32_freeState(state); }
+    static void reset(TState* state) { XXH32_reset(state, 0); }
+    static void update(TState* state, const uint8_t* buffer, size_t count) {
+        XXH32_update(state, buffer, count);
+    }
+    static void final(TState* state, uint8_t* digest) {
+        XXH32_canonical_t canonical;
+        XXH32_canonicalFromHash(&canonical, XXH32_digest(state));
+        std::memcpy(digest, canonical.digest, sizeof canonical.digest);
+    }
+};
+
+struct TXXH64Traits {
+    using TState = XXH64_state_t;
+    static constexpr const char* AlgoName = "XXH64";
+    static constexpr const char* Name = "TDigestXXH64";
+    static constexpr size_t Bytes = sizeof(XXH64_canonical_t);
+    static TState* create() { return XXH64_createState(); }
+    static void free(TState* state) { XXH64_freeState(state); }
+    static void reset(TState* state) { XXH64_reset(state, 0); }
+    static void update(TState* state, const uint8_t* buffer, size_t count) {
+        XXH64_update(state, buffer, count);
+    }
+    static void final(TState* state, uint8_t* digest) {
+        XXH64_canonical_t canonical;
+        XXH64_canonicalFromHash(&canonical, XXH64_digest(state));
+        std::memcpy(digest, canonical.digest, sizeof canonical.digest);
+    }
+};
+
+struct TXXH3Traits {
+    using TState = XXH3_state_t;
+    static constexpr const char* AlgoName = "XXH3";
+    static constexpr const char* Name = "TDigestXXH3";
+    static constexpr size_t Bytes = sizeof(XXH64_canonical_t);
+    static TState* create() { return XXH3_createState(); }
+    static void free(TState* state) { XXH3_freeState(state); }
+    static void reset(TState* state) { XXH3_64bits_reset(state); }
+    static void update(TState* state, const uint8_t* buffer, size_t count) {
+#ifdef DORVANE_XXH3_DISPATCH
+        XXH3_64bits_update_dispatch(state, buffer, count);
+#else
+        XXH3_64bits_update(state, buffer, count);
+#endif
+    }
+    static void final(TState* state, uint8_t* digest) {
+        XXH64_canonical_t canonical;
+        XXH64_canonicalFromHash(&canonical, XXH3_64bits_digest(state));
+        std::memcpy(digest, canonical.digest, sizeof canonical.digest);
+    }
+};
+
+struct TXXH128Traits {
+    using TState = XXH3_state_t;
+    static constexpr const char* AlgoName = "XXH128";
+    static constexpr const char* Name = "TDigestXXH128";
+    static constexpr size_t Bytes = sizeof(XXH128_canonical_t);
+    static TState* create() { return XXH3_createState(); }
+    static void free(TState* state) { XXH3_freeState(state); }
+    static void reset(TState* state) { XXH3_128bits_reset(state); }
+    static void update(TState* state, const uint8_t* buffer, size_t count) {
+#ifdef DORVANE_XXH3_DISPATCH
+        XXH3_128bits_update_dispatch(state, buffer, count);
+#else
+        XXH3_128bits_update(state, buffer, count);
+#endif
+    }
+    static void final(TState* state, uint8_t* digest) {
+        XXH128_canonical_t canonical;
+        XXH128_canonicalFromHash(&canonical, XXH3_128bits_digest(state));
+        std::memcpy(digest, canonical.digest, sizeof canonical.digest);
+    }
+};
+
+using TDigestXXH32 = TXXHashDigest<TXXH32Traits>;
+using TDigestXXH64 = TXXHashDigest<TXXH64Traits>;
+using TDigestXXH3 = TXXHashDigest<TXXH3Traits>;
+using TDigestXXH128 = TXXHashDigest<TXXH128Traits>;
+
+// CRC-32C (Castagnoli) from ISA-L, which uses the processor's CRC32 instruction
+// and carry-less multiplication. Its function neither inverts the value before
+// nor after, and takes at most INT_MAX bytes at a time.
+class TDigestCRC32C final : public TDigestAlgorithm {
+public:
+    void Init() override { Register = 0xFFFFFFFFu; }
+    void Update(const uint8_t* buffer, size_t count) override {
+        constexpr size_t kMostAtOnce = size_t{1} << 30;
+        while (count > 0) {
+            const size_t n = std::min(count, kMostAtOnce);
+            // ISA-L's interface is not const-correct; it only reads the buffer.
+            Register = crc32_iscsi(const_cast<uint8_t*>(buffer), static_cast<int>(n), Register);
+            buffer += n;
+            count -= n;
+        }
+    }
+    // The value, most significant byte first.
+    void Final() override {
+        const uint32_t value = ~Register;
+        for (size_t i = 0; i < sizeof Digest; ++i)
+            Digest[i] = static_cast<uint8_t>(value >> (8 * (sizeof Digest - 1 - i)));
+    }
+    const char* ClassName() const override { return "TDigestCRC32C"; }
+
+protected:
+    std::span<const uint8_t> DigestBytes() const override { return Digest; }
+
+private:
+    uint32_t Register = 0xFFFFFFFFu;
+    uint8_t Digest[4] = {};
 };
 
 constexpr uint32_t ED2KBlockSize = 9728000; // 9500 KiB
@@ -321,6 +545,22 @@ constexpr TFactory kFactories[htLast + 1] = {
     make<TDigestRIPEMD128>,
     make<TDigestRIPEMD160>,
     make<TDigestED2K>,
+    make<TDigestSHA224>,
+    make<TDigestSHA384>,
+    make<TDigestSHA512_256>,
+    make<TDigestSHA3_224>,
+    make<TDigestSHA3_256>,
+    make<TDigestSHA3_384>,
+    make<TDigestSHA3_512>,
+    make<TDigestBLAKE2B512>,
+    make<TDigestBLAKE2B256>,
+    make<TDigestBLAKE2S256>,
+    make<TDigestBLAKE3>,
+    make<TDigestXXH32>,
+    make<TDigestXXH64>,
+    make<TDigestXXH3>,
+    make<TDigestXXH128>,
+    make<TDigestCRC32C>,
 };
 
 } // namespace

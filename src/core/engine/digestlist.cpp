@@ -4,6 +4,7 @@
 #include "core/engine/digests.h"
 
 #include <algorithm>
+#include <array>
 #include <condition_variable>
 #include <exception>
 #include <mutex>
@@ -16,9 +17,9 @@ namespace dorvane {
 
 namespace {
 
-// Cost of each algorithm as this engine implements it, in hundredths of a
-// second per GiB on one core; only the proportions matter, for balancing.
-constexpr int kCost[htLast + 1] = {0, 20, 9670, 85, 145, 55, 62, 143, 218, 201, 84};
+// The costs are rounded to at most this many units in all, which bounds the
+// work of finding the best split (and the table it needs) whatever the types.
+constexpr int kCostUnits = 4096;
 
 // Below this a piece is over before a second thread would have woken up, and
 // typed text never needs one.
@@ -147,33 +148,53 @@ void TDigestAlgorithmList::Init(THashTypes types) {
 }
 
 // Splits the active algorithms into the two shares whose larger cost is the
-// smallest. Ten algorithms make at most 1024 ways to try, once per item. The
-// helper gets the lighter share, as it starts the piece a wake-up later.
+// smallest. The costs are rounded to units of a 4096th of their sum, and the
+// subset sums reachable up to half of it are found one algorithm at a time
+// (a few thousand steps per algorithm); the largest reachable sum at most
+// half of the total is the lighter share, which goes to the helper thread, as
+// it starts each piece a wake-up later.
 void TDigestAlgorithmList::partition() {
     THashType active[htLast];
     int n = 0;
-    int total = 0;
+    double totalCost = 0;
     for (int t = htFirst; t <= htLast; ++t) {
         if (m_active.contains(static_cast<THashType>(t))) {
             active[n++] = static_cast<THashType>(t);
-            total += kCost[t];
+            totalCost += HashTypeCost(t);
         }
     }
     uint32_t helperMask = 0; // bit i: active[i] goes to the helper
-    if (n >= 2) {
-        int best = total + 1;
-        // Subsets without the last algorithm, with at least one member; the
-        // complement of each is the other share, so every split is seen once.
-        for (uint32_t mask = 1; mask < (1u << (n - 1)); ++mask) {
-            int cost = 0;
-            for (int i = 0; i < n; ++i)
-                if (mask & (1u << i))
-                    cost += kCost[active[i]];
-            const int larger = std::max(cost, total - cost);
-            if (larger < best) {
-                best = larger;
-                helperMask = cost <= total - cost ? mask : ~mask & ((1u << n) - 1);
-            }
+    if (n >= 2 && totalCost > 0) {
+        int units[htLast];
+        int total = 0;
+        for (int i = 0; i < n; ++i) {
+            units[i] = static_cast<int>(HashTypeCost(active[i]) / totalCost * kCostUnits + 0.5);
+            total += units[i];
+        }
+        const int half = total / 2;
+        // reach[s]: the first subset found whose units add up to s, or kUnreached.
+        constexpr uint32_t kUnreached = ~0u;
+        std::array<uint32_t, kCostUnits / 2 + 2> reach;
+        reach.fill(kUnreached);
+        reach[0] = 0;
+        for (int i = 0; i < n; ++i)
+            for (int sum = half; sum >= units[i]; --sum)
+                if (reach[static_cast<size_t>(sum)] == kUnreached &&
+                    reach[static_cast<size_t>(sum - units[i])] != kUnreached)
+                    reach[static_cast<size_t>(sum)] = reach[static_cast<size_t>(sum - units[i])] | (1u << i);
+        int best = half;
+        while (reach[static_cast<size_t>(best)] == kUnreached)
+            --best;
+        helperMask = reach[static_cast<size_t>(best)];
+        // One algorithm may outweigh the rest so far that they round to
+        // nothing; the helper then takes the cheapest, so that two algorithms
+        // still make two shares.
+        if (helperMask == 0) {
+            int cheapest = 0;
+            for (int i = 1; i < n; ++i)
+                if (HashTypeCost(active[i]) < HashTypeCost(active[cheapest]))
+                    cheapest = i;
+            helperMask = 1u << cheapest;
         }
     }
     m_callerShare = {};

@@ -20,26 +20,85 @@ namespace {
 
 // Upper: the letter case its algorithm writes the digest in, which is how the
 // digest is stored; it is cased anew wherever it is shown, copied or written.
+// Cost: seconds per GiB on one core of the engine's implementation, measured on
+// the project's machines with bench/digests_bench (256 KiB pieces in cache). The
+// list balances its two threads by it; only the proportions matter.
 struct TTypeInfo {
     const char* Name;
     const char* ControlSuffix;
     int HexDigits;
     bool Upper;
+    double Cost;
 };
 
 constexpr TTypeInfo kTypeInfo[htLast + 1] = {
-    {"", "", 0, false},
-    {"CRC32", "CRC32", 8, true},
-    {"MD2", "MD2", 32, false},
-    {"MD4", "MD4", 32, false},
-    {"MD5", "MD5", 32, false},
-    {"SHA1", "SHA1", 40, false},
-    {"SHA256", "SHA256", 64, true},
-    {"SHA512", "SHA512", 128, true},
-    {"RipeMD128", "RMD128", 32, true},
-    {"RipeMD160", "RMD160", 40, true},
-    {"ED2K", "ED2K", 32, false},
+    {"", "", 0, false, 0},
+    {"CRC32", "CRC32", 8, true, 0.20},
+    {"MD2", "MD2", 32, false, 96.7},
+    {"MD4", "MD4", 32, false, 0.85},
+    {"MD5", "MD5", 32, false, 1.45},
+    {"SHA1", "SHA1", 40, false, 0.55},
+    {"SHA256", "SHA256", 64, true, 0.62},
+    {"SHA512", "SHA512", 128, true, 1.43},
+    {"RipeMD128", "RMD128", 32, true, 2.18},
+    {"RipeMD160", "RMD160", 40, true, 2.01},
+    {"ED2K", "ED2K", 32, false, 0.84},
+    {"SHA224", "SHA224", 56, false, 0.62},
+    {"SHA384", "SHA384", 96, false, 1.43},
+    {"SHA512/256", "SHA512_256", 64, false, 1.43},
+    {"SHA3-224", "SHA3_224", 56, false, 1.9},
+    {"SHA3-256", "SHA3_256", 64, false, 2.0},
+    {"SHA3-384", "SHA3_384", 96, false, 2.6},
+    {"SHA3-512", "SHA3_512", 128, false, 3.7},
+    {"BLAKE2b-512", "BLAKE2B512", 128, false, 1.1},
+    {"BLAKE2b-256", "BLAKE2B256", 64, false, 1.1},
+    {"BLAKE2s-256", "BLAKE2S256", 64, false, 1.7},
+    {"BLAKE3", "BLAKE3", 64, false, 0.17},
+    {"XXH32", "XXH32", 8, false, 0.15},
+    {"XXH64", "XXH64", 16, false, 0.08},
+    {"XXH3", "XXH3", 16, false, 0.05},
+    {"XXH128", "XXH128", 32, false, 0.05},
+    {"CRC32C", "CRC32C", 8, false, 0.07},
 };
+
+// Spellings people type for an algorithm besides its display name, written
+// in lower case without "-" and "_", which are dropped from the typed name too
+// ("SHA3-256", "sha3_256" and "sha3256" are one spelling).
+struct TSpelling {
+    const char* Text;
+    THashType Type;
+};
+
+constexpr TSpelling kSpellings[] = {
+    {"sha2256", htSHA256},
+    {"sha2512", htSHA512},
+    {"rmd128", htRIPEMD128},
+    {"rmd160", htRIPEMD160},
+    {"sha2224", htSHA224},
+    {"sha2384", htSHA384},
+    {"sha512256", htSHA512_256},
+    {"sha2512/256", htSHA512_256},
+    {"sha2512256", htSHA512_256},
+    {"sha3224", htSHA3_224},
+    {"sha3256", htSHA3_256},
+    {"sha3384", htSHA3_384},
+    {"sha3512", htSHA3_512},
+    {"blake2b", htBLAKE2B512},
+    {"b2", htBLAKE2B512},
+    {"blake2s", htBLAKE2S256},
+    {"b3", htBLAKE3},
+    {"xxh364", htXXH3},
+    {"xxh3128", htXXH128},
+};
+
+std::string spellingKey(std::string_view name) {
+    std::string key;
+    key.reserve(name.size());
+    for (char c : name)
+        if (c != '-' && c != '_')
+            key += AsciiLowerChar(c);
+    return key;
+}
 
 } // namespace
 
@@ -56,12 +115,29 @@ THashType HashTypeFromName(std::string_view name) {
     return htNone;
 }
 
+THashType HashTypeFromUserName(std::string_view name) {
+    const std::string key = spellingKey(name);
+    if (key.empty())
+        return htNone;
+    for (int t = htFirst; t <= htLast; ++t)
+        if (key == spellingKey(kTypeInfo[t].Name))
+            return static_cast<THashType>(t);
+    for (const TSpelling& s : kSpellings)
+        if (key == s.Text)
+            return s.Type;
+    return htNone;
+}
+
 std::string HashTypeControlSuffix(THashType type) {
     return IsHashType(type) ? kTypeInfo[type].ControlSuffix : std::string();
 }
 
 int HashTypeHexDigits(int type) {
     return IsHashType(type) ? kTypeInfo[type].HexDigits : 0;
+}
+
+double HashTypeCost(int type) {
+    return IsHashType(type) ? kTypeInfo[type].Cost : 0;
 }
 
 int HashTypeCount(THashTypes types) {
@@ -99,6 +175,13 @@ THashTypes HashTypesFromText(std::string_view text) {
 }
 
 THashTypes DefaultHashTypes() {
+    THashTypes types;
+    for (int t = htFirst; t <= htClassicLast; ++t)
+        types.include(static_cast<THashType>(t));
+    return types;
+}
+
+THashTypes AllHashTypes() {
     THashTypes types;
     for (int t = htFirst; t <= htLast; ++t)
         types.include(static_cast<THashType>(t));

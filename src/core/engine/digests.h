@@ -1,5 +1,5 @@
 #pragma once
-// The ten digest algorithms behind one interface, fed from one pass.
+// The digest algorithms behind one interface, fed from one pass.
 
 #include <cstddef>
 #include <cstdint>
@@ -28,22 +28,38 @@ enum THashType : int {
     htRIPEMD128 = 8,
     htRIPEMD160 = 9,
     htED2K = 10,
+    // The newer algorithms, computed in the same pass.
+    htSHA224 = 11,
+    htSHA384 = 12,
+    htSHA512_256 = 13,
+    htSHA3_224 = 14,
+    htSHA3_256 = 15,
+    htSHA3_384 = 16,
+    htSHA3_512 = 17,
+    htBLAKE2B512 = 18,
+    htBLAKE2B256 = 19,
+    htBLAKE2S256 = 20,
+    htBLAKE3 = 21,
+    htXXH32 = 22,
+    htXXH64 = 23,
+    htXXH3 = 24,
+    htXXH128 = 25,
+    htCRC32C = 26,
 };
 constexpr int htFirst = 1;
 /// The last of the ten classic types, which the main window shows in fixed rows.
 constexpr int htClassicLast = 10;
-constexpr int htLast = 10;
-/// True for the ordinals of the ten types, 1..10.
+constexpr int htLast = 26;
+/// True for the ordinals of every type, 1..26.
 constexpr bool IsHashType(int type) {
     return type >= htFirst && type <= htLast;
 }
-
 /// True for the ordinals of the ten classic types, 1..10.
 constexpr bool IsClassicHashType(int type) {
     return type >= htFirst && type <= htClassicLast;
 }
 
-/// A set of hash types: bit n stands for ordinal n. Only ordinals 1..10 are members.
+/// A set of hash types: bit n stands for ordinal n. Only ordinals 1..26 are members.
 class THashTypes {
 public:
     constexpr THashTypes() = default;
@@ -66,7 +82,7 @@ public:
     constexpr bool operator==(const THashTypes&) const = default;
 
 private:
-    static constexpr uint32_t kValid = 0x7FEu; // bits 1..10
+    static constexpr uint32_t kValid = ((1u << (htLast + 1)) - 1) & ~1u; // bits 1..26
     uint32_t m_mask = 0;
 };
 
@@ -82,26 +98,37 @@ extern const TMessageText sFailedToReadFileProperties; // "Failed to read file p
 extern const TMessageText sED2KOverTheBlockSize;       // "ED2K went over the block size"
 extern const TMessageText sED2KNoDigestBlocks;         // "ED2K digest blocks are not available"
 
-/// Display name ("CRC32" ... "ED2K"); empty for htNone and anything outside 1..10.
+/// Display name ("CRC32" ... "ED2K", "SHA224" ... "CRC32C"); empty for htNone and anything outside 1..26.
 std::string HashTypeToName(int type);
 /// Ordinal whose display name equals name exactly (case-sensitive); htNone otherwise.
 THashType HashTypeFromName(std::string_view name);
-/// Tail of the main window's per-type control names: "CRC32", "MD2", ..., "RMD128", "RMD160", "ED2K".
+/// Ordinal of a name as people type it for an algorithm, in any letter case: the
+/// display names and the usual other spellings ("sha3-256", "sha512-256", "blake2b",
+/// "b2", "blake3", "b3", "xxh3", "crc32c", "ripemd160", ...); htNone otherwise.
+THashType HashTypeFromUserName(std::string_view name);
+/// Tail of the per-type control names: "CRC32", "MD2", ..., "RMD128", "RMD160", "ED2K",
+/// then "SHA224", ..., "SHA512_256", "SHA3_256", "BLAKE2B512", ..., "CRC32C".
 std::string HashTypeControlSuffix(THashType type);
 /// Length of the type's digest text in hexadecimal digits (8 for CRC32 ... 128 for SHA512);
-/// 0 for htNone and anything outside 1..10.
+/// 0 for htNone and anything outside 1..26.
 int HashTypeHexDigits(int type);
+/// What the type costs to compute here: seconds per GiB on one core, as measured
+/// with the engine's implementation (bench/digests_bench). 0 outside 1..26.
+double HashTypeCost(int type);
 int HashTypeCount(THashTypes types);
 /// Display names of the members in ascending order joined by ",".
 std::string HashTypesToText(THashTypes types);
 /// The set named by a comma list; empty and unknown pieces add nothing; pieces are not trimmed.
 THashTypes HashTypesFromText(std::string_view text);
+/// The ten classic types, the default selection.
 THashTypes DefaultHashTypes();
+/// Every type, 1..26.
+THashTypes AllHashTypes();
 
 /// Upper-case hexadecimal text, high nibble first.
 std::string BytesToHex(const uint8_t* bytes, size_t count);
 /// A finished digest as its algorithm writes it: hexadecimal in the letter case of the type (upper
-/// for CRC32, SHA256, SHA512, RipeMD128 and RipeMD160, lower for the others).
+/// for CRC32, SHA256, SHA512, RipeMD128 and RipeMD160, lower for the others, the newer ones included).
 std::string DigestText(int type, std::span<const uint8_t> bytes);
 /// ASCII letters forced to upper (or lower) case; other bytes unchanged.
 std::string CaseHashText(std::string_view text, bool upper);
@@ -110,7 +137,7 @@ std::string NormalizeHashText(std::string_view text);
 /// Equal length and equal bytes once ASCII letters are folded.
 bool SameHashText(std::string_view a, std::string_view b);
 
-/// Common base of the ten algorithms: Init, Update..., Final, then DigestHex.
+/// Common base of the algorithms: Init, Update..., Final, then DigestHex.
 class TDigestAlgorithm {
 public:
     virtual ~TDigestAlgorithm() = default;
@@ -124,7 +151,7 @@ public:
     /// Name of the concrete class ("TDigestSHA256"), as used in error texts.
     virtual const char* ClassName() const = 0;
 
-    /// A new instance of the class of that ordinal; EDigestError outside 1..10.
+    /// A new instance of the class of that ordinal; EDigestError outside 1..26.
     static std::unique_ptr<TDigestAlgorithm> CreateByType(int type);
 
 protected:
@@ -152,7 +179,7 @@ public:
     THashTypes Active() const { return m_active; }
     TDigestAlgorithm& Item(THashType type) { return *m_items[type]; }
     /// Puts algorithm in the slot of its HashType (tests and benchmarks use it to
-    /// watch or fail the feeding); EDigestError for no algorithm or a type outside 1..10.
+    /// watch or fail the feeding); EDigestError for no algorithm or a type outside 1..26.
     /// The new instance is fed from then on; Init it (through the list's Init) first.
     void ReplaceItem(std::unique_ptr<TDigestAlgorithm> algorithm);
 

@@ -9,16 +9,50 @@ namespace dorvane {
 // ---------------------------------------------------------------------------
 // THashList
 
+namespace {
+
+// A length in base 128, low digits first; every byte but the last has its top bit set.
+void appendLength(std::string& out, size_t length) {
+    while (length >= 0x80) {
+        out += static_cast<char>((length & 0x7F) | 0x80);
+        length >>= 7;
+    }
+    out += static_cast<char>(length);
+}
+
+// Reads the length at pos and moves pos past it.
+size_t readLength(std::string_view data, size_t& pos) {
+    size_t length = 0;
+    for (int shift = 0;; shift += 7) {
+        const auto byte = static_cast<unsigned char>(data[pos++]);
+        length |= static_cast<size_t>(byte & 0x7F) << shift;
+        if ((byte & 0x80) == 0)
+            return length;
+    }
+}
+
+} // namespace
+
 void THashList::Clear() {
     m_types = THashTypes();
-    for (uint32_t& end : m_end)
-        end = 0;
     m_data.clear();
 }
 
+size_t THashList::entryStart(int type) const {
+    size_t pos = 0;
+    for (int t = htFirst; t < type; ++t) {
+        if (HasValue(t)) {
+            const size_t length = readLength(m_data, pos);
+            pos += length;
+        }
+    }
+    return pos;
+}
+
 std::string_view THashList::value(int type) const {
-    const uint32_t begin = m_end[type - 1];
-    return std::string_view(m_data).substr(begin, m_end[type] - begin);
+    size_t pos = entryStart(type);
+    const size_t length = readLength(m_data, pos);
+    return std::string_view(m_data).substr(pos, length);
 }
 
 bool THashList::HasValue(int type) const {
@@ -30,17 +64,23 @@ std::string THashList::GetValue(int type) const {
 }
 
 void THashList::SetValue(int type, std::string text) {
-    // Ordinal 0 and anything outside the ten types has no slot; storing it
+    // Ordinal 0 and anything outside the types has no place; storing it
     // would break the invariant that a value is present exactly for Types.
     if (!IsHashType(type))
         return;
+    const size_t start = entryStart(type);
+    size_t oldSize = 0;
+    if (HasValue(type)) {
+        size_t pos = start;
+        const size_t length = readLength(m_data, pos);
+        oldSize = pos - start + length;
+    }
+    std::string entry;
+    entry.reserve(text.size() + 2);
+    appendLength(entry, text.size());
+    entry += text;
+    m_data.replace(start, oldSize, entry);
     m_types.include(static_cast<THashType>(type));
-    const uint32_t begin = m_end[type - 1];
-    const uint32_t oldLength = m_end[type] - begin;
-    m_data.replace(begin, oldLength, text);
-    const int64_t delta = static_cast<int64_t>(text.size()) - oldLength;
-    for (int t = type; t <= htLast; ++t)
-        m_end[t] = static_cast<uint32_t>(m_end[t] + delta);
 }
 
 std::string THashList::FirstValue() const {

@@ -14,7 +14,9 @@
 namespace dorvane {
 
 /// One digest text per hash type. The values present are kept one after the
-/// other in a single string: a log of many files holds one such list per file.
+/// other in a single string, each after its length, and nothing is kept for
+/// the types absent: a log of many files holds one such list per file, and it
+/// costs the same whatever the number of types there are.
 class THashList {
 public:
     THashTypes Types() const { return m_types; }
@@ -25,17 +27,19 @@ public:
     void SetValue(int type, std::string value);
     /// Value of the lowest type held; empty when none.
     std::string FirstValue() const;
-    /// Lowest type 1..10 held whose value is SameHashText with text; htNone when none.
+    /// Lowest type held whose value is SameHashText with text; htNone when none.
     THashType FindType(std::string_view text) const;
     /// Compares the types held by both lists; true when at least one is common and all match.
     bool Compare(const THashList& other, THashTypes& matched, THashTypes& mismatched) const;
 
 private:
     std::string_view value(int type) const;
+    /// Where the entry of type begins in m_data, or would begin if it were held.
+    size_t entryStart(int type) const;
 
     THashTypes m_types;
-    uint32_t m_end[htLast + 1] = {}; // where the value of each type ends in m_data; slot 0 stays 0
-    std::string m_data;
+    std::string
+        m_data; // per type held, ascending: its value's length in base 128 (one byte below 128), the value
 };
 
 /// The result of one file. Shared between the log and the hashing thread,

@@ -140,7 +140,11 @@ void TSettings::LoadFromStream(std::istream& stream) {
     ini.LoadFromText(text);
 
     UpperCaseHash = readBool(ini, secGeneral, "UpperCaseHash", UpperCaseHash);
-    HashTypes = HashTypesFromText(ini.ReadString(secGeneral, "HashTypes", HashTypesToText(HashTypes)));
+    // The window's rows and Save Log offer the ten classic types; a newer name
+    // in these keys is left out, as an unknown one is.
+    HashTypes = THashTypes(
+        HashTypesFromText(ini.ReadString(secGeneral, "HashTypes", HashTypesToText(HashTypes))).mask() &
+        DefaultHashTypes().mask());
     ToolbarCaptions = readBool(ini, secGeneral, "ToolbarCaptions", ToolbarCaptions);
     CompareToAnyHash = readBool(ini, secGeneral, "CompareToAnyHash", CompareToAnyHash);
     HashTextLineBreakLF = readBool(ini, secGeneral, "HashTextLineBreakLF", HashTextLineBreakLF);
@@ -150,6 +154,8 @@ void TSettings::LoadFromStream(std::istream& stream) {
 
     SaveLogHashType =
         HashTypeFromName(ini.ReadString(secSaveLog, "HashType", HashTypeToName(SaveLogHashType)));
+    if (!IsClassicHashType(SaveLogHashType))
+        SaveLogHashType = htNone;
     SaveLogVerifyFormat = VerificationFormatFromName(
         ini.ReadString(secSaveLog, "VerifyFormat", VerificationFormatToName(SaveLogVerifyFormat)));
     SaveLogFileName = ini.ReadString(secSaveLog, "FileName", SaveLogFileName);

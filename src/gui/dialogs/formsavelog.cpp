@@ -60,7 +60,7 @@ void TFormSaveLog::FillChoices() {
             QString::fromStdString(dorvane::VerificationFormatDescription(format)), format);
     ui->ComboBox_HashType->clear();
     ui->ComboBox_HashType->addItem(QString::fromStdString(sHashTypeAuto.text()), 0);
-    for (int type = dorvane::htFirst; type <= dorvane::htLast; ++type)
+    for (int type = dorvane::htFirst; type <= dorvane::htClassicLast; ++type)
         ui->ComboBox_HashType->addItem(QString::fromStdString(dorvane::HashTypeToName(type)), type);
 }
 

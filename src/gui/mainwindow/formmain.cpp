@@ -171,7 +171,7 @@ void TFormMain::FormCreate() {
     // The last panel is wide enough for the hints of the row buttons, which end
     // with the row's type; longer hints are elided at their end.
     QStringList rowHints;
-    for (int type = htFirst; type <= htLast; ++type)
+    for (int type = htFirst; type <= htClassicLast; ++type)
         for (const QToolButton* button :
              {m_results->HashRow(type).CopyButton, m_results->HashRow(type).CompareButton})
             rowHints << button->statusTip();

@@ -92,7 +92,7 @@ TResultPanel::TResultPanel(const TResultWidgets& widgets) : ui(widgets) {
     hashTypesMenu->addAction(ui.ActionSelectAll);
     hashTypesMenu->addAction(ui.ActionSelectNone);
 
-    for (int type = htFirst; type <= htLast; ++type) {
+    for (int type = htFirst; type <= htClassicLast; ++type) {
         const QString suffix = qs(HashTypeControlSuffix(static_cast<THashType>(type)));
         THashRow& row = m_hashRows[static_cast<size_t>(type)];
         row.Edit = form->findChild<QLineEdit*>("Edit" + suffix);
@@ -212,25 +212,25 @@ void TResultPanel::HideIntroPanels() {
 
 THashTypes TResultPanel::GetSelectedHashTypes() const {
     THashTypes types;
-    for (int type = htFirst; type <= htLast; ++type)
+    for (int type = htFirst; type <= htClassicLast; ++type)
         if (HashRow(type).CheckBox->isChecked())
             types.include(static_cast<THashType>(type));
     return types;
 }
 
 void TResultPanel::SetSelectedHashTypes(THashTypes types) {
-    for (int type = htFirst; type <= htLast; ++type)
+    for (int type = htFirst; type <= htClassicLast; ++type)
         HashRow(type).CheckBox->setChecked(types.contains(static_cast<THashType>(type)));
 }
 
 void TResultPanel::SelectAllHashTypes(bool on) {
-    for (int type = htFirst; type <= htLast; ++type)
+    for (int type = htFirst; type <= htClassicLast; ++type)
         HashRow(type).CheckBox->setChecked(on);
 }
 
 void TResultPanel::HandleHashSelectClick(int type) {
     // Exactly the clicked row's type stays ticked; the boxes tell the worker.
-    for (int t = htFirst; t <= htLast; ++t)
+    for (int t = htFirst; t <= htClassicLast; ++t)
         HashRow(t).CheckBox->setChecked(t == type);
 }
 
@@ -245,7 +245,7 @@ void TResultPanel::ClearResults() {
     for (QLineEdit* edit :
          {ui.EditFileSize, ui.EditAttributes, ui.EditFileTimeCreated, ui.EditFileTimeModified})
         edit->clear();
-    for (int type = htFirst; type <= htLast; ++type)
+    for (int type = htFirst; type <= htClassicLast; ++type)
         HashRow(type).Edit->clear();
 }
 
@@ -272,12 +272,12 @@ void TResultPanel::ShowFileInfo(const TFileInfo& info) {
 
 void TResultPanel::ShowHashes(const THashList& hashes) {
     const bool upper = Settings().UpperCaseHash;
-    for (int type = htFirst; type <= htLast; ++type)
+    for (int type = htFirst; type <= htClassicLast; ++type)
         showText(HashRow(type).Edit, qs(CaseHashText(hashes.GetValue(type), upper)));
 }
 
 void TResultPanel::RecaseHashes(bool upper) {
-    for (int type = htFirst; type <= htLast; ++type) {
+    for (int type = htFirst; type <= htClassicLast; ++type) {
         QLineEdit* edit = HashRow(type).Edit;
         showText(edit, qs(CaseHashText(edit->text().toStdString(), upper)));
     }
@@ -285,7 +285,7 @@ void TResultPanel::RecaseHashes(bool upper) {
 
 void TResultPanel::CollectHashes(THashList& target) const {
     target.Clear();
-    for (int type = htFirst; type <= htLast; ++type) {
+    for (int type = htFirst; type <= htClassicLast; ++type) {
         const THashRow& row = HashRow(type);
         if (row.CheckBox->isChecked() && !row.Edit->text().isEmpty())
             target.SetValue(type, row.Edit->text().toStdString());

@@ -109,7 +109,8 @@ private:
     int rowOf(const QObject* control) const;
 
     const TResultWidgets ui;
-    std::array<THashRow, dorvane::htLast + 1> m_hashRows{};
+    // The ten fixed rows, by type; the newer types have none.
+    std::array<THashRow, dorvane::htClassicLast + 1> m_hashRows{};
     std::string m_shownPath; // bytes of the path shown in EditFile
     QString m_shownPathText; // and the text it was shown as
 };

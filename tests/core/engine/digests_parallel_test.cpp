@@ -190,13 +190,14 @@ TEST(ParallelDigests, SecondThreadOnlyWhereItPays) {
     }
 }
 
-// The split follows each algorithm's cost, not their number.
+// The split follows each algorithm's cost, not their number: the larger share
+// costs no more than the best split there is, found here by trying them all.
 TEST(ParallelDigests, SharesAreBalancedByCost) {
-    // Seconds per GiB of the engine's implementations, one core.
-    const double cost[htLast + 1] = {0, 0.2, 96.7, 0.85, 1.45, 0.55, 0.62, 1.43, 2.18, 2.01, 0.84};
     const THashTypes eight{htCRC32, htMD4, htMD5, htSHA1, htSHA256, htSHA512, htRIPEMD160, htED2K};
+    const THashTypes newer(AllHashTypes().mask() & ~DefaultHashTypes().mask());
     const std::vector<uint8_t> data = randomBytes(1024, 2);
-    for (THashTypes types : {DefaultHashTypes(), eight}) {
+    for (THashTypes types : {DefaultHashTypes(), eight, newer, AllHashTypes(), THashTypes{htMD2, htXXH3},
+                             THashTypes{htSHA3_512, htBLAKE3, htXXH128, htCRC32C}}) {
         SCOPED_TRACE(HashTypesToText(types));
         TDigestAlgorithmList list;
         list.SetThreading(TDigestThreading::Parallel);
@@ -206,18 +207,35 @@ TEST(ParallelDigests, SharesAreBalancedByCost) {
 
         double total = 0;
         double onCaller = 0;
+        std::vector<double> costs;
         for (const TProbe* p : probes) {
-            total += cost[p->HashType];
+            costs.push_back(HashTypeCost(p->HashType));
+            total += costs.back();
             if (p->Threads.front() == std::this_thread::get_id())
-                onCaller += cost[p->HashType];
+                onCaller += costs.back();
         }
-        // The eight split almost evenly (an even count would not); MD2 outweighs
-        // all the others together, so it goes alone.
         const double larger = std::max(onCaller, total - onCaller);
-        if (types.contains(htMD2))
-            EXPECT_DOUBLE_EQ(larger, cost[htMD2]);
-        else
-            EXPECT_LT(larger / total, 0.51);
+        // The best split: by brute force over the subsets without the last one;
+        // with MD2, which outweighs all the others together, MD2 alone.
+        double best = total;
+        if (types.contains(htMD2)) {
+            best = HashTypeCost(htMD2);
+        } else {
+            ASSERT_LE(costs.size(), 16u);
+            for (uint32_t mask = 0; mask < (1u << (costs.size() - 1)); ++mask) {
+                double share = 0;
+                for (size_t i = 0; i < costs.size(); ++i)
+                    if (mask & (1u << i))
+                        share += costs[i];
+                best = std::min(best, std::max(share, total - share));
+            }
+        }
+        // Costs are rounded to a 4096th of the total before the split is chosen.
+        EXPECT_LE(larger, best + total * static_cast<double>(costs.size()) / 4096.0);
+        // Both threads take part.
+        EXPECT_EQ(otherThreads(probes).size(), 1u);
+        EXPECT_GT(onCaller, 0);
+        EXPECT_LT(onCaller, total);
     }
 }
 

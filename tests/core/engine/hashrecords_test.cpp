@@ -41,6 +41,7 @@ TEST(HashList, ReplacingAValueLeavesTheOthers) {
     } steps[] = {
         {htMD5, "4444444444444444"}, {htCRC32, ""}, {htSHA1, "5"}, {htED2K, "a"}, {htMD2, "22"}, {htMD5, ""}};
     std::string expected[htLast + 1] = {"", "11", "", "", "444", "5555", "", "", "", "", "aaaaaaaaaa"};
+    static_assert(htLast + 1 > 11); // the types after the tenth start out empty
     for (const auto& step : steps) {
         list.SetValue(step.type, step.value);
         expected[step.type] = step.value;
@@ -50,6 +51,33 @@ TEST(HashList, ReplacingAValueLeavesTheOthers) {
     EXPECT_EQ(list.Types(), (THashTypes{htCRC32, htMD2, htMD5, htSHA1, htED2K}));
     EXPECT_EQ(list.FindType("5"), htSHA1);
     EXPECT_EQ(list.FirstValue(), "");
+}
+
+// Every type, set in a scrambled order with values around the lengths where a
+// stored length takes a second and a third byte, then each replaced by a
+// value of another length: every value reads back as set.
+TEST(HashList, AllTypesWithLongAndShortValues) {
+    const size_t lengths[] = {0, 1, 127, 128, 129, 255, 16383, 16384, 70000, 8, 64, 128};
+    std::string expected[htLast + 1];
+    THashList list;
+    auto checkAll = [&](const std::string& when) {
+        for (int t = htFirst; t <= htLast; ++t)
+            ASSERT_EQ(list.GetValue(t), expected[t]) << "type " << t << " " << when;
+    };
+    for (int i = 0; i < htLast; ++i) {
+        const int type = htFirst + (i * 7) % htLast; // 7 and 26 share no factor: every type once
+        expected[type] = std::string(lengths[i % std::size(lengths)], static_cast<char>('a' + type));
+        list.SetValue(type, expected[type]);
+        checkAll("after setting " + std::to_string(type));
+    }
+    EXPECT_EQ(list.Types(), AllHashTypes());
+    EXPECT_EQ(list.FirstValue(), expected[htFirst]);
+    for (int type = htLast; type >= htFirst; --type) {
+        expected[type] = std::string(lengths[(type * 5) % std::size(lengths)], static_cast<char>('A' + type));
+        list.SetValue(type, expected[type]);
+        checkAll("after replacing " + std::to_string(type));
+    }
+    EXPECT_EQ(list.FindType(CaseHashText(expected[htBLAKE3], false)), htBLAKE3);
 }
 
 TEST(HashList, PresenceFollowsSetValueAndClear) {
@@ -71,7 +99,7 @@ TEST(HashList, PresenceFollowsSetValueAndClear) {
 
     // Ordinals without a slot are never stored.
     list.SetValue(htNone, "x");
-    list.SetValue(11, "x");
+    list.SetValue(htLast + 1, "x");
     list.SetValue(-1, "x");
     EXPECT_EQ(list.Types(), (THashTypes{htMD5, htSHA1}));
 
