@@ -8,6 +8,8 @@
 //   digests_bench --benchmark_repetitions=3 --benchmark_enable_random_interleaving=true
 //                 --benchmark_report_aggregates_only=true
 // and add --benchmark_filter=engine/list for the list on one thread against two.
+// Each engine/TYPE figure, turned into seconds per GiB, is the cost the type
+// table (core/engine/digests.cpp) balances the two threads by.
 
 #include <benchmark/benchmark.h>
 
@@ -21,17 +23,24 @@
 #include <vector>
 
 #define CRYPTOPP_ENABLE_NAMESPACE_WEAK 1
+#include <blake3.h>
+#include <cryptopp/blake2.h>
 #include <cryptopp/crc.h>
 #include <cryptopp/md2.h>
 #include <cryptopp/md4.h>
 #include <cryptopp/md5.h>
 #include <cryptopp/ripemd.h>
 #include <cryptopp/sha.h>
+#include <cryptopp/sha3.h>
 #include <gcrypt.h>
+#include <isa-l/crc.h>
 #include <nettle/nettle-meta.h>
 #include <openssl/evp.h>
 #include <openssl/provider.h>
 #include <rhash.h>
+#include <sodium.h>
+#include <xxh_x86dispatch.h>
+#include <xxhash.h>
 #include <zlib.h>
 
 #include "core/engine/digests.h"
@@ -255,6 +264,82 @@ std::unique_ptr<Feeder> libdeflate() {
 template <class H> std::unique_ptr<Feeder> cryptopp() {
     return std::make_unique<CryptoppFeeder<H>>();
 }
+
+// Crypto++'s BLAKE2 take their digest length at construction.
+template <class H> struct CryptoppBlake2Feeder final : Feeder {
+    explicit CryptoppBlake2Feeder(unsigned int bytes) : h(false, bytes) {}
+    H h;
+    uint8_t out[64];
+    void init() override { h.Restart(); }
+    void update(const uint8_t* p, size_t n) override { h.Update(p, n); }
+    void final() override { h.Final(out); }
+};
+
+struct SodiumBlake2bFeeder final : Feeder {
+    explicit SodiumBlake2bFeeder(size_t b) : bytes(b) {}
+    size_t bytes;
+    crypto_generichash_state state;
+    uint8_t out[64];
+    void init() override { crypto_generichash_init(&state, nullptr, 0, bytes); }
+    void update(const uint8_t* p, size_t n) override { crypto_generichash_update(&state, p, n); }
+    void final() override { crypto_generichash_final(&state, out, bytes); }
+};
+std::unique_ptr<Feeder> sodium(size_t bytes) {
+    if (sodium_init() < 0)
+        return nullptr;
+    return std::make_unique<SodiumBlake2bFeeder>(bytes);
+}
+
+struct Blake3Feeder final : Feeder {
+    blake3_hasher hasher;
+    uint8_t out[BLAKE3_OUT_LEN];
+    void init() override { blake3_hasher_init(&hasher); }
+    void update(const uint8_t* p, size_t n) override { blake3_hasher_update(&hasher, p, n); }
+    void final() override { blake3_hasher_finalize(&hasher, out, sizeof out); }
+};
+
+// libxxhash: XXH3 through the plain update (SSE2 in Debian's build) and
+// through the dispatching one (AVX2 or AVX-512 where the processor has them).
+struct Xxh32Feeder final : Feeder {
+    XXH32_state_t* state = XXH32_createState();
+    ~Xxh32Feeder() override { XXH32_freeState(state); }
+    void init() override { XXH32_reset(state, 0); }
+    void update(const uint8_t* p, size_t n) override { XXH32_update(state, p, n); }
+    void final() override { benchmark::DoNotOptimize(XXH32_digest(state)); }
+};
+struct Xxh64Feeder final : Feeder {
+    XXH64_state_t* state = XXH64_createState();
+    ~Xxh64Feeder() override { XXH64_freeState(state); }
+    void init() override { XXH64_reset(state, 0); }
+    void update(const uint8_t* p, size_t n) override { XXH64_update(state, p, n); }
+    void final() override { benchmark::DoNotOptimize(XXH64_digest(state)); }
+};
+template <bool Dispatch, bool Wide> struct Xxh3Feeder final : Feeder {
+    XXH3_state_t* state = XXH3_createState();
+    ~Xxh3Feeder() override { XXH3_freeState(state); }
+    void init() override { Wide ? XXH3_128bits_reset(state) : XXH3_64bits_reset(state); }
+    void update(const uint8_t* p, size_t n) override {
+        if constexpr (Wide)
+            Dispatch ? XXH3_128bits_update_dispatch(state, p, n) : XXH3_128bits_update(state, p, n);
+        else
+            Dispatch ? XXH3_64bits_update_dispatch(state, p, n) : XXH3_64bits_update(state, p, n);
+    }
+    void final() override {
+        if constexpr (Wide)
+            benchmark::DoNotOptimize(XXH3_128bits_digest(state));
+        else
+            benchmark::DoNotOptimize(XXH3_64bits_digest(state));
+    }
+};
+
+struct IsalCrc32cFeeder final : Feeder {
+    uint32_t crc = 0;
+    void init() override { crc = 0xFFFFFFFFu; }
+    void update(const uint8_t* p, size_t n) override {
+        crc = crc32_iscsi(const_cast<uint8_t*>(p), static_cast<int>(n), crc);
+    }
+    void final() override { benchmark::DoNotOptimize(~crc); }
+};
 std::unique_ptr<Feeder> nettle(const nettle_hash* h) {
     return std::make_unique<NettleFeeder>(h);
 }
@@ -265,14 +350,15 @@ void registerAll() {
         benchmark::RegisterBenchmark(("engine/" + HashTypeToName(t)).c_str(), engineAlgorithm, type);
     }
     const THashTypes eight{htCRC32, htMD4, htMD5, htSHA1, htSHA256, htSHA512, htRIPEMD160, htED2K};
+    const THashTypes sixteen(AllHashTypes().mask() & ~DefaultHashTypes().mask());
     for (const auto& [name, threading] : {std::pair{"1 thread", TDigestThreading::Serial},
                                           std::pair{"2 threads", TDigestThreading::Parallel}}) {
-        benchmark::RegisterBenchmark((std::string("engine/list/all ten/") + name).c_str(), engineList,
-                                     DefaultHashTypes(), threading)
-            ->UseRealTime();
-        benchmark::RegisterBenchmark((std::string("engine/list/eight/") + name).c_str(), engineList, eight,
-                                     threading)
-            ->UseRealTime();
+        for (const auto& [set, types] :
+             {std::pair{"all ten", DefaultHashTypes()}, std::pair{"eight", eight},
+              std::pair{"sixteen newer", sixteen}, std::pair{"all 26", AllHashTypes()}})
+            benchmark::RegisterBenchmark((std::string("engine/list/") + set + "/" + name).c_str(), engineList,
+                                         types, threading)
+                ->UseRealTime();
     }
 
     const struct {
@@ -309,6 +395,65 @@ void registerAll() {
         {"lib/RipeMD160/librhash", [] { return rhashLib(RHASH_RIPEMD160); }},
         {"lib/RipeMD160/OpenSSL", [] { return openssl("RIPEMD160"); }},
         {"lib/ED2K/librhash", [] { return rhashLib(RHASH_ED2K); }},
+
+        {"lib/SHA224/OpenSSL", [] { return openssl("SHA224"); }},
+        {"lib/SHA224/nettle", [] { return nettle(&nettle_sha224); }},
+        {"lib/SHA224/libgcrypt", [] { return gcrypt(GCRY_MD_SHA224); }},
+        {"lib/SHA224/Crypto++", [] { return cryptopp<CryptoPP::SHA224>(); }},
+        {"lib/SHA224/librhash", [] { return rhashLib(RHASH_SHA224); }},
+        {"lib/SHA384/OpenSSL", [] { return openssl("SHA384"); }},
+        {"lib/SHA384/nettle", [] { return nettle(&nettle_sha384); }},
+        {"lib/SHA384/libgcrypt", [] { return gcrypt(GCRY_MD_SHA384); }},
+        {"lib/SHA384/Crypto++", [] { return cryptopp<CryptoPP::SHA384>(); }},
+        {"lib/SHA384/librhash", [] { return rhashLib(RHASH_SHA384); }},
+        {"lib/SHA512/256/OpenSSL", [] { return openssl("SHA512-256"); }},
+        {"lib/SHA512/256/nettle", [] { return nettle(&nettle_sha512_256); }},
+        {"lib/SHA512/256/libgcrypt", [] { return gcrypt(GCRY_MD_SHA512_256); }},
+        {"lib/SHA3-224/OpenSSL", [] { return openssl("SHA3-224"); }},
+        {"lib/SHA3-224/nettle", [] { return nettle(&nettle_sha3_224); }},
+        {"lib/SHA3-224/libgcrypt", [] { return gcrypt(GCRY_MD_SHA3_224); }},
+        {"lib/SHA3-224/Crypto++", [] { return cryptopp<CryptoPP::SHA3_224>(); }},
+        {"lib/SHA3-224/librhash", [] { return rhashLib(RHASH_SHA3_224); }},
+        {"lib/SHA3-256/OpenSSL", [] { return openssl("SHA3-256"); }},
+        {"lib/SHA3-256/nettle", [] { return nettle(&nettle_sha3_256); }},
+        {"lib/SHA3-256/libgcrypt", [] { return gcrypt(GCRY_MD_SHA3_256); }},
+        {"lib/SHA3-256/Crypto++", [] { return cryptopp<CryptoPP::SHA3_256>(); }},
+        {"lib/SHA3-256/librhash", [] { return rhashLib(RHASH_SHA3_256); }},
+        {"lib/SHA3-384/OpenSSL", [] { return openssl("SHA3-384"); }},
+        {"lib/SHA3-384/nettle", [] { return nettle(&nettle_sha3_384); }},
+        {"lib/SHA3-384/libgcrypt", [] { return gcrypt(GCRY_MD_SHA3_384); }},
+        {"lib/SHA3-384/Crypto++", [] { return cryptopp<CryptoPP::SHA3_384>(); }},
+        {"lib/SHA3-384/librhash", [] { return rhashLib(RHASH_SHA3_384); }},
+        {"lib/SHA3-512/OpenSSL", [] { return openssl("SHA3-512"); }},
+        {"lib/SHA3-512/nettle", [] { return nettle(&nettle_sha3_512); }},
+        {"lib/SHA3-512/libgcrypt", [] { return gcrypt(GCRY_MD_SHA3_512); }},
+        {"lib/SHA3-512/Crypto++", [] { return cryptopp<CryptoPP::SHA3_512>(); }},
+        {"lib/SHA3-512/librhash", [] { return rhashLib(RHASH_SHA3_512); }},
+        {"lib/BLAKE2b-512/OpenSSL", [] { return openssl("BLAKE2B-512"); }},
+        {"lib/BLAKE2b-512/libgcrypt", [] { return gcrypt(GCRY_MD_BLAKE2B_512); }},
+        {"lib/BLAKE2b-512/libsodium", [] { return sodium(64); }},
+        {"lib/BLAKE2b-512/Crypto++",
+         [] { return std::make_unique<CryptoppBlake2Feeder<CryptoPP::BLAKE2b>>(64); }},
+        {"lib/BLAKE2b-512/librhash", [] { return rhashLib(RHASH_BLAKE2B); }},
+        {"lib/BLAKE2b-256/libgcrypt", [] { return gcrypt(GCRY_MD_BLAKE2B_256); }},
+        {"lib/BLAKE2b-256/libsodium", [] { return sodium(32); }},
+        {"lib/BLAKE2b-256/Crypto++",
+         [] { return std::make_unique<CryptoppBlake2Feeder<CryptoPP::BLAKE2b>>(32); }},
+        {"lib/BLAKE2s-256/OpenSSL", [] { return openssl("BLAKE2S-256"); }},
+        {"lib/BLAKE2s-256/libgcrypt", [] { return gcrypt(GCRY_MD_BLAKE2S_256); }},
+        {"lib/BLAKE2s-256/Crypto++",
+         [] { return std::make_unique<CryptoppBlake2Feeder<CryptoPP::BLAKE2s>>(32); }},
+        {"lib/BLAKE2s-256/librhash", [] { return rhashLib(RHASH_BLAKE2S); }},
+        {"lib/BLAKE3/C-sources-librust-blake3-dev", [] { return std::make_unique<Blake3Feeder>(); }},
+        {"lib/XXH32/libxxhash", [] { return std::make_unique<Xxh32Feeder>(); }},
+        {"lib/XXH64/libxxhash", [] { return std::make_unique<Xxh64Feeder>(); }},
+        {"lib/XXH3/libxxhash-plain", [] { return std::make_unique<Xxh3Feeder<false, false>>(); }},
+        {"lib/XXH3/libxxhash-dispatch", [] { return std::make_unique<Xxh3Feeder<true, false>>(); }},
+        {"lib/XXH128/libxxhash-plain", [] { return std::make_unique<Xxh3Feeder<false, true>>(); }},
+        {"lib/XXH128/libxxhash-dispatch", [] { return std::make_unique<Xxh3Feeder<true, true>>(); }},
+        {"lib/CRC32C/ISA-L", [] { return std::make_unique<IsalCrc32cFeeder>(); }},
+        {"lib/CRC32C/Crypto++", [] { return cryptopp<CryptoPP::CRC32C>(); }},
+        {"lib/CRC32C/librhash", [] { return rhashLib(RHASH_CRC32C); }},
     };
     for (const auto& l : libraries)
         benchmark::RegisterBenchmark(l.name, runFeeder, l.make);

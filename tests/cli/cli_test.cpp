@@ -102,6 +102,35 @@ TEST_F(CliTest, AlgorithmsAreChosenByNameInAnyCaseAndBlocksAreSeparated) {
     EXPECT_EQ(lines[13], lines[5]);
 }
 
+// The newer algorithms by the names people type; digests as b3sum, xxhsum,
+// openssl dgst -sha3-256 and rhash --crc32c print them for "abc".
+TEST_F(CliTest, NewerAlgorithmsByTheirUsualNames) {
+    const std::string a = dir.write("a", "abc");
+    const std::string blake3 = "6437b3ac38465133ffb63b75273a8db548c558465d79db03fd359c6cd5bd9d85";
+    Result r = Run({"-a", "blake3", a});
+    ASSERT_EQ(r.status, 0) << r.err;
+    std::vector<std::string> lines = Lines(r.out, "\n");
+    ASSERT_EQ(lines.size(), 6u) << r.out;
+    EXPECT_EQ(lines[5], "BLAKE3: " + blake3);
+
+    r = Run({"-a", "crc32c,B3,xxh128,Sha3-256", a});
+    ASSERT_EQ(r.status, 0) << r.err;
+    lines = Lines(r.out, "\n");
+    ASSERT_EQ(lines.size(), 9u) << r.out;
+    EXPECT_EQ(lines[5], "SHA3-256: 3a985da74fe225b2045c172d6bd390bd855f086e3e9d525b46bfe24511431532");
+    EXPECT_EQ(lines[6], "BLAKE3: " + blake3);
+    EXPECT_EQ(lines[7], "XXH128: 06b05ab6733a618578af5f94892f3950");
+    EXPECT_EQ(lines[8], "CRC32C: 364b3fb7");
+
+    r = Run({"--tsv", "-a", "xxh3,b2", a});
+    ASSERT_EQ(r.status, 0) << r.err;
+    EXPECT_EQ(
+        r.out,
+        "#\tFile\tSize\tBLAKE2b-512\tXXH3\r\n1\t" + a +
+            "\t3\tba80a53f981c4d0d6a2797b69f12f6e94c212f14685ac4b74b12bb6fdbffa2d17d87c5392aab792dc252d5de"
+            "4533cc9518d38aa8dbf1925ab92386edd4009923\t78af5f94892f3950\r\n");
+}
+
 TEST_F(CliTest, OneThreadAndTwoThreadsGiveTheSameDigests) {
     // Large enough for each piece to be split over two threads.
     std::string data(700000, '\0');

@@ -135,7 +135,7 @@ private:
     EVP_MD_CTX* m_ctx;
 };
 
-// MD5, SHA-1, SHA-2 and the newer digests OpenSSL has at a fixed length. The primitive is asked for its
+// MD5, SHA-1 and the SHA-2 family from OpenSSL. The primitive is asked for its
 // length before the digest is taken, so that a mismatch can never write past
 // Digest. TTraits names the OpenSSL digest (EvpName), the class (Name) and the
 // digest's length in bytes (Bytes).
@@ -192,7 +192,7 @@ struct TSHA512Traits {
     static constexpr size_t Bytes = 64;
 };
 
-// The newer digests that OpenSSL has at a fixed length.
+// SHA-224, SHA-384 and SHA-512/256, where OpenSSL is the fastest here.
 #define DORVANE_EVP_TRAITS(Traits, evpName, className, bytes)                                                \
     struct Traits {                                                                                          \
         static constexpr const char* EvpName = evpName;                                                      \
@@ -202,12 +202,6 @@ struct TSHA512Traits {
 DORVANE_EVP_TRAITS(TSHA224Traits, "SHA224", "TDigestSHA224", 28);
 DORVANE_EVP_TRAITS(TSHA384Traits, "SHA384", "TDigestSHA384", 48);
 DORVANE_EVP_TRAITS(TSHA512_256Traits, "SHA512-256", "TDigestSHA512_256", 32);
-DORVANE_EVP_TRAITS(TSHA3_224Traits, "SHA3-224", "TDigestSHA3_224", 28);
-DORVANE_EVP_TRAITS(TSHA3_256Traits, "SHA3-256", "TDigestSHA3_256", 32);
-DORVANE_EVP_TRAITS(TSHA3_384Traits, "SHA3-384", "TDigestSHA3_384", 48);
-DORVANE_EVP_TRAITS(TSHA3_512Traits, "SHA3-512", "TDigestSHA3_512", 64);
-DORVANE_EVP_TRAITS(TBLAKE2B512Traits, "BLAKE2B-512", "TDigestBLAKE2B512", 64);
-DORVANE_EVP_TRAITS(TBLAKE2S256Traits, "BLAKE2S-256", "TDigestBLAKE2S256", 32);
 #undef DORVANE_EVP_TRAITS
 
 using TDigestMD5 = TEvpDigest<TMD5Traits>;
@@ -217,12 +211,6 @@ using TDigestSHA512 = TEvpDigest<TSHA512Traits>;
 using TDigestSHA224 = TEvpDigest<TSHA224Traits>;
 using TDigestSHA384 = TEvpDigest<TSHA384Traits>;
 using TDigestSHA512_256 = TEvpDigest<TSHA512_256Traits>;
-using TDigestSHA3_224 = TEvpDigest<TSHA3_224Traits>;
-using TDigestSHA3_256 = TEvpDigest<TSHA3_256Traits>;
-using TDigestSHA3_384 = TEvpDigest<TSHA3_384Traits>;
-using TDigestSHA3_512 = TEvpDigest<TSHA3_512Traits>;
-using TDigestBLAKE2B512 = TEvpDigest<TBLAKE2B512Traits>;
-using TDigestBLAKE2S256 = TEvpDigest<TBLAKE2S256Traits>;
 
 class TDigestRIPEMD128 final : public TDigestAlgorithm {
 public:
@@ -243,9 +231,10 @@ private:
     uint8_t Digest[16] = {};
 };
 
-// RIPEMD-160 and BLAKE2b-256 from libgcrypt. TTraits names the libgcrypt
-// algorithm (Algo, with its text for errors in AlgoName), the class (Name) and
-// the digest's length in bytes (Bytes).
+// RIPEMD-160, SHA-3 and BLAKE2 from libgcrypt, the fastest here for each of
+// them (it has AVX2 and AVX-512 code for BLAKE2 and SHA-3). TTraits names the
+// libgcrypt algorithm (Algo, with its text for errors in AlgoName), the class
+// (Name) and the digest's length in bytes (Bytes).
 template <class TTraits> class TGcryptDigest final : public TDigestAlgorithm {
 public:
     TGcryptDigest() {
@@ -277,23 +266,33 @@ private:
     uint8_t Digest[TTraits::Bytes] = {};
 };
 
-struct TRIPEMD160Traits {
-    static constexpr int Algo = GCRY_MD_RMD160;
-    static constexpr const char* AlgoName = "RIPEMD-160";
-    static constexpr const char* Name = "TDigestRIPEMD160";
-    static constexpr size_t Bytes = 20;
-};
+#define DORVANE_GCRYPT_TRAITS(Traits, algo, algoName, className, bytes)                                      \
+    struct Traits {                                                                                          \
+        static constexpr int Algo = algo;                                                                    \
+        static constexpr const char* AlgoName = algoName;                                                    \
+        static constexpr const char* Name = className;                                                       \
+        static constexpr size_t Bytes = bytes;                                                               \
+    }
+DORVANE_GCRYPT_TRAITS(TRIPEMD160Traits, GCRY_MD_RMD160, "RIPEMD-160", "TDigestRIPEMD160", 20);
+DORVANE_GCRYPT_TRAITS(TSHA3_224Traits, GCRY_MD_SHA3_224, "SHA3-224", "TDigestSHA3_224", 28);
+DORVANE_GCRYPT_TRAITS(TSHA3_256Traits, GCRY_MD_SHA3_256, "SHA3-256", "TDigestSHA3_256", 32);
+DORVANE_GCRYPT_TRAITS(TSHA3_384Traits, GCRY_MD_SHA3_384, "SHA3-384", "TDigestSHA3_384", 48);
+DORVANE_GCRYPT_TRAITS(TSHA3_512Traits, GCRY_MD_SHA3_512, "SHA3-512", "TDigestSHA3_512", 64);
+DORVANE_GCRYPT_TRAITS(TBLAKE2B512Traits, GCRY_MD_BLAKE2B_512, "BLAKE2b-512", "TDigestBLAKE2B512", 64);
 // BLAKE2b cut to 32 bytes is its own function (the length enters the
 // parameter block), not the first half of BLAKE2b-512.
-struct TBLAKE2B256Traits {
-    static constexpr int Algo = GCRY_MD_BLAKE2B_256;
-    static constexpr const char* AlgoName = "BLAKE2b-256";
-    static constexpr const char* Name = "TDigestBLAKE2B256";
-    static constexpr size_t Bytes = 32;
-};
+DORVANE_GCRYPT_TRAITS(TBLAKE2B256Traits, GCRY_MD_BLAKE2B_256, "BLAKE2b-256", "TDigestBLAKE2B256", 32);
+DORVANE_GCRYPT_TRAITS(TBLAKE2S256Traits, GCRY_MD_BLAKE2S_256, "BLAKE2s-256", "TDigestBLAKE2S256", 32);
+#undef DORVANE_GCRYPT_TRAITS
 
 using TDigestRIPEMD160 = TGcryptDigest<TRIPEMD160Traits>;
+using TDigestSHA3_224 = TGcryptDigest<TSHA3_224Traits>;
+using TDigestSHA3_256 = TGcryptDigest<TSHA3_256Traits>;
+using TDigestSHA3_384 = TGcryptDigest<TSHA3_384Traits>;
+using TDigestSHA3_512 = TGcryptDigest<TSHA3_512Traits>;
+using TDigestBLAKE2B512 = TGcryptDigest<TBLAKE2B512Traits>;
 using TDigestBLAKE2B256 = TGcryptDigest<TBLAKE2B256Traits>;
+using TDigestBLAKE2S256 = TGcryptDigest<TBLAKE2S256Traits>;
 
 // BLAKE3 with its default 32-byte output, from the reference C implementation,
 // which picks SSE2 ... AVX-512 at run time.
