@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <array>
 #include <condition_variable>
+#include <cstring>
 #include <exception>
 #include <mutex>
 #include <system_error>
@@ -17,13 +18,18 @@ namespace dorvane {
 
 namespace {
 
-// The costs are rounded to at most this many units in all, which bounds the
-// work of finding the best split (and the table it needs) whatever the types.
+// The costs are rounded to units of this part of their sum (with the caller's
+// reading), which bounds the work of finding the best split and the table it
+// needs, whatever the types.
 constexpr int kCostUnits = 4096;
 
 // Below this a piece is over before a second thread would have woken up, and
 // typed text never needs one.
 constexpr size_t kParallelMinimum = 64 * 1024;
+
+// The helper copies at most this much of a piece at a time, so that a large
+// piece (a long typed text) needs no copy of its whole size.
+constexpr size_t kCopyMost = 1024 * 1024;
 
 bool twoCores() {
     static const bool many = std::thread::hardware_concurrency() >= 2;
@@ -126,16 +132,27 @@ TDigestAlgorithmList::TDigestAlgorithmList() {
 
 TDigestAlgorithmList::~TDigestAlgorithmList() = default;
 
+std::exception_ptr TDigestAlgorithmList::drainHelper(THashType& failed) {
+    failed = htNone;
+    return m_helper ? m_helper->wait(failed) : nullptr;
+}
+
 void TDigestAlgorithmList::ReplaceItem(std::unique_ptr<TDigestAlgorithm> algorithm) {
     if (!algorithm || !IsHashType(algorithm->HashType))
         throw EDigestError(FormatMessage(sNotSupportedHashType.text(),
                                          {std::to_string(algorithm ? algorithm->HashType : htNone)}));
+    THashType failed;
+    drainHelper(failed); // the helper may still feed the instance about to go
     std::unique_ptr<TDigestAlgorithm>& slot = m_items[algorithm->HashType];
     slot = std::move(algorithm);
     partition(); // the shares must not keep the instance just freed
 }
 
 void TDigestAlgorithmList::Init(THashTypes types) {
+    // An item given up half way (skipped, or failed on the caller's thread) may
+    // leave the helper with a piece; its outcome belongs to that item.
+    THashType failed;
+    drainHelper(failed);
     // The shares depend on the types alone: the same types as last time (the
     // usual case, file after file) keep the shares found then.
     if (types.mask() != m_active.mask()) {
@@ -147,12 +164,14 @@ void TDigestAlgorithmList::Init(THashTypes types) {
             m_items[t]->Init();
 }
 
-// Splits the active algorithms into the two shares whose larger cost is the
-// smallest. The costs are rounded to units of a 4096th of their sum, and the
-// subset sums reachable up to half of it are found one algorithm at a time
-// (a few thousand steps per algorithm); the largest reachable sum at most
-// half of the total is the lighter share, which goes to the helper thread, as
-// it starts each piece a wake-up later.
+// Splits the active algorithms into the caller's share and the helper's. The
+// caller also reads and copies each piece while the helper computes, so the
+// split that finishes first is the one whose larger side, counting the
+// caller's reading (CallerReadCost) on its side, is the smallest. The costs are
+// rounded to units of a 4096th of the whole, and the subset sums reachable are
+// found one algorithm at a time (a few thousand steps per algorithm); the best
+// of them is the helper's share. One algorithm alone goes to the helper, so
+// that it computes while the caller reads.
 void TDigestAlgorithmList::partition() {
     THashType active[htLast];
     int n = 0;
@@ -164,37 +183,34 @@ void TDigestAlgorithmList::partition() {
         }
     }
     uint32_t helperMask = 0; // bit i: active[i] goes to the helper
-    if (n >= 2 && totalCost > 0) {
+    if (n >= 1 && totalCost > 0) {
+        const double unit = (totalCost + CallerReadCost) / kCostUnits;
         int units[htLast];
         int total = 0;
         for (int i = 0; i < n; ++i) {
-            units[i] = static_cast<int>(HashTypeCost(active[i]) / totalCost * kCostUnits + 0.5);
+            units[i] = static_cast<int>(HashTypeCost(active[i]) / unit + 0.5);
             total += units[i];
         }
-        const int half = total / 2;
+        const int readUnits = static_cast<int>(CallerReadCost / unit + 0.5);
         // reach[s]: the first subset found whose units add up to s, or kUnreached.
         constexpr uint32_t kUnreached = ~0u;
-        std::array<uint32_t, kCostUnits / 2 + 2> reach;
+        std::array<uint32_t, kCostUnits + htLast + 1> reach;
         reach.fill(kUnreached);
         reach[0] = 0;
         for (int i = 0; i < n; ++i)
-            for (int sum = half; sum >= units[i]; --sum)
+            for (int sum = total; sum >= units[i]; --sum)
                 if (reach[static_cast<size_t>(sum)] == kUnreached &&
                     reach[static_cast<size_t>(sum - units[i])] != kUnreached)
                     reach[static_cast<size_t>(sum)] = reach[static_cast<size_t>(sum - units[i])] | (1u << i);
-        int best = half;
-        while (reach[static_cast<size_t>(best)] == kUnreached)
-            --best;
-        helperMask = reach[static_cast<size_t>(best)];
-        // One algorithm may outweigh the rest so far that they round to
-        // nothing; the helper then takes the cheapest, so that two algorithms
-        // still make two shares.
-        if (helperMask == 0) {
-            int cheapest = 0;
-            for (int i = 1; i < n; ++i)
-                if (HashTypeCost(active[i]) < HashTypeCost(active[cheapest]))
-                    cheapest = i;
-            helperMask = 1u << cheapest;
+        int best = total + readUnits + 1;
+        for (int sum = 0; sum <= total; ++sum) {
+            if (reach[static_cast<size_t>(sum)] == kUnreached)
+                continue;
+            const int longer = std::max(sum, total - sum + readUnits);
+            if (longer < best) {
+                best = longer;
+                helperMask = reach[static_cast<size_t>(sum)];
+            }
         }
     }
     m_callerShare = {};
@@ -228,24 +244,47 @@ void TDigestAlgorithmList::Update(const uint8_t* buffer, size_t count) {
             m_helperFailed = true;
         }
     }
-    if (!useHelper(count)) {
-        for (int t = htFirst; t <= htLast; ++t)
-            if (m_active.contains(static_cast<THashType>(t)))
-                m_items[t]->Update(buffer, count);
+    if (useHelper(count) && count > 0) {
+        for (size_t done = 0; done < count; done += kCopyMost)
+            updateSplit(buffer + done, std::min(count - done, kCopyMost));
         return;
     }
+    // Each algorithm takes its pieces in order: the helper finishes the
+    // previous one before any of its algorithms is fed here.
+    THashType failed;
+    if (std::exception_ptr error = drainHelper(failed))
+        std::rethrow_exception(error);
+    for (int t = htFirst; t <= htLast; ++t)
+        if (m_active.contains(static_cast<THashType>(t)))
+            m_items[t]->Update(buffer, count);
+}
 
-    m_helper->start(m_helperShare, buffer, count);
+// One piece of at most kCopyMost bytes: the helper takes a copy of it, and the
+// caller feeds its own share from the buffer while the helper works.
+void TDigestAlgorithmList::updateSplit(const uint8_t* buffer, size_t count) {
+    // The helper is done with the previous piece (and the copy) first; a
+    // failure there ends the item before this piece is fed to anyone.
+    THashType helperFailed;
+    if (std::exception_ptr error = drainHelper(helperFailed))
+        std::rethrow_exception(error);
+    if (m_copySize < count) {
+        m_copy = std::make_unique_for_overwrite<uint8_t[]>(count);
+        m_copySize = count;
+    }
+    std::memcpy(m_copy.get(), buffer, count);
+    m_helper->start(m_helperShare, m_copy.get(), count);
+
     THashType callerFailed = htNone;
     std::exception_ptr callerError =
         feedShare(m_callerShare.Items, m_callerShare.Count, buffer, count, callerFailed);
-    // Always wait: the caller reuses the buffer as soon as this returns.
-    THashType helperFailed = htNone;
-    std::exception_ptr helperError = m_helper->wait(helperFailed);
-    if (callerError && (!helperError || callerFailed < helperFailed))
-        std::rethrow_exception(callerError);
-    if (helperError)
+    if (!callerError)
+        return;
+    // A failure here: the helper finishes the same piece, and of the two
+    // failures the one of the lower ordinal is reported, as in one pass.
+    std::exception_ptr helperError = drainHelper(helperFailed);
+    if (helperError && helperFailed < callerFailed)
         std::rethrow_exception(helperError);
+    std::rethrow_exception(callerError);
 }
 
 void TDigestAlgorithmList::UpdateString(std::string_view bytes) {
@@ -253,6 +292,9 @@ void TDigestAlgorithmList::UpdateString(std::string_view bytes) {
 }
 
 void TDigestAlgorithmList::Final() {
+    THashType failed;
+    if (std::exception_ptr error = drainHelper(failed))
+        std::rethrow_exception(error);
     for (int t = htFirst; t <= htLast; ++t)
         if (m_active.contains(static_cast<THashType>(t)))
             m_items[t]->Final();

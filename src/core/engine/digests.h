@@ -3,6 +3,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <exception>
 #include <initializer_list>
 #include <memory>
 #include <span>
@@ -161,16 +162,24 @@ protected:
 
 /// How TDigestAlgorithmList::Update spreads the active algorithms over threads.
 enum class TDigestThreading {
-    Automatic, ///< a second thread for large pieces of two or more algorithms, on two or more cores
+    Automatic, ///< a second thread for large pieces, on two or more cores
     Serial,    ///< every algorithm on the caller's thread
-    Parallel,  ///< two or more algorithms always split across two threads, whatever the piece or machine
+    Parallel,  ///< the second thread always, whatever the piece or machine
 };
 
 /// One instance of every algorithm; feeds the active ones from a single pass.
-/// The list is used from one thread; Update may lend part of each piece's work
-/// to a helper thread of its own and returns once every algorithm is done with it.
+/// The list is used from one thread. Update may hand part of the work to a
+/// helper thread of its own, which works on a copy of the piece while the
+/// caller reads the next one: the caller's buffer is free again as soon as
+/// Update returns, and the helper's share of a piece is done by the next
+/// Update, Init, Final or ReplaceItem.
 class TDigestAlgorithmList {
 public:
+    /// What reading and copying the data costs the caller's thread, in the
+    /// units of HashTypeCost (seconds per GiB from the page cache, measured
+    /// here): the split leaves the caller that much less to compute.
+    static constexpr double CallerReadCost = 0.30;
+
     TDigestAlgorithmList();
     ~TDigestAlgorithmList();
     TDigestAlgorithmList(const TDigestAlgorithmList&) = delete;
@@ -187,11 +196,13 @@ public:
     void SetThreading(TDigestThreading threading) { m_threading = threading; }
 
     void Init(THashTypes types);
-    /// Feeds the piece to every active algorithm. An exception of an algorithm is
-    /// rethrown here, after all of them have finished with the piece; when several
-    /// fail, the one of the lowest ordinal is rethrown.
+    /// Feeds the piece to every active algorithm. An exception of an algorithm
+    /// is rethrown here or, for one on the helper thread, at the next Update or
+    /// Final at the latest, always after every algorithm has finished with the
+    /// piece; when several fail at once, the one of the lowest ordinal is rethrown.
     void Update(const uint8_t* buffer, size_t count);
     void UpdateString(std::string_view bytes);
+    /// Waits for the helper's share, then finishes every active algorithm.
     void Final();
     /// Stores each active type's digest text in the list (other values untouched).
     void GetResults(class THashList& list) const;
@@ -204,14 +215,19 @@ private:
     };
     bool useHelper(size_t count) const;
     void partition();
+    void updateSplit(const uint8_t* buffer, size_t count);
+    /// Waits until the helper is done with its piece; its exception, if any.
+    std::exception_ptr drainHelper(THashType& failed);
 
     THashTypes m_active;
     std::unique_ptr<TDigestAlgorithm> m_items[htLast + 1];
     TDigestThreading m_threading = TDigestThreading::Automatic;
     TShare m_callerShare;              // fed on the caller's thread
-    TShare m_helperShare;              // fed on the helper thread; empty when there is nothing to split
+    TShare m_helperShare;              // fed on the helper thread; empty when there is no helper's share
     bool m_helperFailed = false;       // the helper thread could not be started: stay serial
-    std::unique_ptr<THelper> m_helper; // last: its thread ends before the algorithms go
+    std::unique_ptr<uint8_t[]> m_copy; // the helper's copy of the piece
+    size_t m_copySize = 0;             // bytes m_copy holds room for
+    std::unique_ptr<THelper> m_helper; // last: its thread ends before the copy and the algorithms go
 };
 
 } // namespace dorvane

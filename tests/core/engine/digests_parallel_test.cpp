@@ -1,12 +1,13 @@
 // The one-pass list with its work split across two threads: the same digests
-// as one thread, a second thread only where it pays, the piece left alone once
-// Update returns, and failures on either thread brought back to the caller.
+// as one thread, a second thread only where it pays, the caller's buffer free
+// once Update returns, and failures on either thread brought back to the caller.
 
 #include "core/engine/digests.h"
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <atomic>
 #include <chrono>
 #include <cstring>
 #include <new>
@@ -52,7 +53,8 @@ THashList hashItem(TDigestAlgorithmList& list, THashTypes types, const std::vect
 }
 
 // Stands in for an algorithm to see which thread feeds it, whether the piece
-// is still intact at the end of its update, and to fail on request.
+// is still intact at the end of its update (the sum of each piece's bytes),
+// and to fail on request.
 class TProbe final : public TDigestAlgorithm {
 public:
     explicit TProbe(THashType type) { HashType = type; }
@@ -63,9 +65,10 @@ public:
         if (Slow)
             std::this_thread::sleep_for(std::chrono::milliseconds(20));
         Threads.push_back(std::this_thread::get_id());
-        Sum = 0;
+        uint64_t sum = 0;
         for (size_t i = 0; i < count; ++i)
-            Sum += buffer[i];
+            sum += buffer[i];
+        Sums.push_back(sum);
         if (Fail)
             Fail(*this);
         ++Completed;
@@ -75,8 +78,8 @@ public:
     bool Slow = false;
     void (*Fail)(const TProbe&) = nullptr;
     std::vector<std::thread::id> Threads;
-    uint64_t Sum = 0;
-    int Completed = 0;
+    std::vector<uint64_t> Sums;
+    std::atomic<int> Completed = 0; // read by the test while the helper may feed the probe
 };
 
 // Fills the list's slots of types with probes and returns them (the list owns them).
@@ -159,12 +162,14 @@ TEST(ParallelDigests, SecondThreadOnlyWhereItPays) {
         {TDigestThreading::Automatic, two, 65536, manyCores},
         {TDigestThreading::Automatic, two, 65535, false},
         {TDigestThreading::Automatic, two, 100, false},
-        {TDigestThreading::Automatic, THashTypes{htSHA1}, 262144, false},
+        // One algorithm alone computes on the second thread while the caller reads.
+        {TDigestThreading::Automatic, THashTypes{htSHA1}, 262144, manyCores},
+        {TDigestThreading::Automatic, THashTypes{htSHA1}, 100, false},
         {TDigestThreading::Serial, two, 262144, false},
         {TDigestThreading::Serial, DefaultHashTypes(), 262144, false},
         {TDigestThreading::Parallel, two, 1, true},
         {TDigestThreading::Parallel, DefaultHashTypes(), 262144, true},
-        {TDigestThreading::Parallel, THashTypes{htSHA1}, 262144, false},
+        {TDigestThreading::Parallel, THashTypes{htSHA1}, 262144, true},
     };
     const std::vector<uint8_t> data = randomBytes(262144, 9);
     for (const auto& c : cases) {
@@ -176,13 +181,14 @@ TEST(ParallelDigests, SecondThreadOnlyWhereItPays) {
         list.Init(c.types);
         for (int i = 0; i < 3; ++i)
             list.Update(data.data(), c.piece);
+        list.Final();
         EXPECT_EQ(otherThreads(probes).size(), c.split ? 1u : 0u);
         for (const TProbe* p : probes) {
             ASSERT_EQ(p->Threads.size(), 3u) << HashTypeToName(p->HashType);
             // The split is fixed for the item: an algorithm stays on its thread.
             EXPECT_EQ(std::count(p->Threads.begin(), p->Threads.end(), p->Threads.front()), 3);
         }
-        if (c.split) {
+        if (c.split && HashTypeCount(c.types) >= 2) {
             EXPECT_TRUE(std::any_of(probes.begin(), probes.end(), [](const TProbe* p) {
                 return p->Threads.front() == std::this_thread::get_id();
             })) << "the caller's thread takes a share too";
@@ -190,20 +196,25 @@ TEST(ParallelDigests, SecondThreadOnlyWhereItPays) {
     }
 }
 
-// The split follows each algorithm's cost, not their number: the larger share
-// costs no more than the best split there is, found here by trying them all.
+// The split follows each algorithm's cost, not their number. The caller also
+// reads the pieces, which counts as CallerReadCost on its side: the longer of
+// the two sides is no longer than in the best split there is, found here by
+// trying them all.
 TEST(ParallelDigests, SharesAreBalancedByCost) {
     const THashTypes eight{htCRC32, htMD4, htMD5, htSHA1, htSHA256, htSHA512, htRIPEMD160, htED2K};
     const THashTypes newer(AllHashTypes().mask() & ~DefaultHashTypes().mask());
+    const double read = TDigestAlgorithmList::CallerReadCost;
     const std::vector<uint8_t> data = randomBytes(1024, 2);
     for (THashTypes types : {DefaultHashTypes(), eight, newer, AllHashTypes(), THashTypes{htMD2, htXXH3},
-                             THashTypes{htSHA3_512, htBLAKE3, htXXH128, htCRC32C}}) {
+                             THashTypes{htSHA3_512, htBLAKE3, htXXH128, htCRC32C},
+                             THashTypes{htXXH3, htCRC32C}, THashTypes{htBLAKE3}}) {
         SCOPED_TRACE(HashTypesToText(types));
         TDigestAlgorithmList list;
         list.SetThreading(TDigestThreading::Parallel);
         const std::vector<TProbe*> probes = probe(list, types);
         list.Init(types);
         list.Update(data.data(), data.size());
+        list.Final();
 
         double total = 0;
         double onCaller = 0;
@@ -214,33 +225,34 @@ TEST(ParallelDigests, SharesAreBalancedByCost) {
             if (p->Threads.front() == std::this_thread::get_id())
                 onCaller += costs.back();
         }
-        const double larger = std::max(onCaller, total - onCaller);
-        // The best split: by brute force over the subsets without the last one;
-        // with MD2, which outweighs all the others together, MD2 alone.
-        double best = total;
+        const double longer = std::max(total - onCaller, onCaller + read);
+        // The best split: by brute force over every subset for the helper; with
+        // MD2, which outweighs all the others and the reading together, MD2 alone.
+        double best = total + read;
         if (types.contains(htMD2)) {
             best = HashTypeCost(htMD2);
         } else {
             ASSERT_LE(costs.size(), 16u);
-            for (uint32_t mask = 0; mask < (1u << (costs.size() - 1)); ++mask) {
-                double share = 0;
+            for (uint32_t mask = 0; mask < (1u << costs.size()); ++mask) {
+                double helper = 0;
                 for (size_t i = 0; i < costs.size(); ++i)
                     if (mask & (1u << i))
-                        share += costs[i];
-                best = std::min(best, std::max(share, total - share));
+                        helper += costs[i];
+                best = std::min(best, std::max(helper, total - helper + read));
             }
         }
-        // Costs are rounded to a 4096th of the total before the split is chosen.
-        EXPECT_LE(larger, best + total * static_cast<double>(costs.size()) / 4096.0);
-        // Both threads take part.
+        // Costs are rounded to a 4096th of the whole before the split is chosen.
+        EXPECT_LE(longer, best + (total + read) * static_cast<double>(costs.size() + 1) / 4096.0);
+        // The second thread always takes part.
         EXPECT_EQ(otherThreads(probes).size(), 1u);
-        EXPECT_GT(onCaller, 0);
-        EXPECT_LT(onCaller, total);
     }
 }
 
-// The caller reuses the buffer at once, so neither share may still be reading it.
-TEST(ParallelDigests, UpdateReturnsWhenBothSharesAreDone) {
+// The caller reuses the buffer as soon as Update returns: the helper's share
+// reads a copy, and is through with a piece by the next Update, whichever
+// share each algorithm is in. Slow probes widen the window in which a list
+// that left the helper on the caller's buffer would be caught.
+TEST(ParallelDigests, TheCallersBufferIsFreeWhenUpdateReturns) {
     const THashTypes types{htMD4, htSHA1, htSHA256, htED2K};
     TDigestAlgorithmList list;
     list.SetThreading(TDigestThreading::Parallel);
@@ -249,20 +261,64 @@ TEST(ParallelDigests, UpdateReturnsWhenBothSharesAreDone) {
         p->Slow = true;
     list.Init(types);
 
-    const std::vector<uint8_t> data = randomBytes(4 * 4096, 4);
+    const size_t pieces = 4;
+    const std::vector<uint8_t> data = randomBytes(pieces * 4096, 4);
     std::vector<uint8_t> buffer(4096);
-    for (size_t piece = 0; piece < 4; ++piece) {
+    std::vector<uint64_t> sums;
+    for (size_t piece = 0; piece < pieces; ++piece) {
         std::memcpy(buffer.data(), data.data() + piece * buffer.size(), buffer.size());
         uint64_t sum = 0;
         for (uint8_t b : buffer)
             sum += b;
+        sums.push_back(sum);
         list.Update(buffer.data(), buffer.size());
         std::fill(buffer.begin(), buffer.end(), uint8_t{0});
         for (const TProbe* p : probes) {
-            EXPECT_EQ(p->Completed, static_cast<int>(piece + 1)) << HashTypeToName(p->HashType);
-            EXPECT_EQ(p->Sum, sum) << HashTypeToName(p->HashType);
+            EXPECT_GE(p->Completed, static_cast<int>(piece)) << HashTypeToName(p->HashType);
+            EXPECT_LE(p->Completed, static_cast<int>(piece + 1)) << HashTypeToName(p->HashType);
         }
     }
+    list.Final();
+    for (const TProbe* p : probes) {
+        EXPECT_EQ(p->Completed, static_cast<int>(pieces)) << HashTypeToName(p->HashType);
+        EXPECT_EQ(p->Sums, sums) << HashTypeToName(p->HashType);
+    }
+    EXPECT_EQ(otherThreads(probes).size(), 1u);
+}
+
+// An item given up half way (a skipped file: no Final) leaves nothing behind
+// for the next one: neither a piece still on the helper nor its failure.
+TEST(ParallelDigests, AnItemGivenUpHalfWayLeavesNothingBehind) {
+    const THashTypes types{htMD5, htSHA512, htBLAKE3};
+    const std::vector<uint8_t> data = randomBytes(300000, 8);
+    TDigestAlgorithmList serial;
+    serial.SetThreading(TDigestThreading::Serial);
+    const THashList expected = hashItem(serial, types, data, {data.size()});
+
+    TDigestAlgorithmList list;
+    list.SetThreading(TDigestThreading::Parallel);
+    list.Init(types);
+    list.Update(data.data(), 200000); // given up: no Final
+    THashList results = hashItem(list, types, data, {65536});
+    for (THashType t : {htMD5, htSHA512, htBLAKE3})
+        EXPECT_EQ(results.GetValue(t), expected.GetValue(t)) << HashTypeToName(t);
+
+    // A failure on the helper's side of an item given up is that item's: the
+    // next item starts clean.
+    static std::thread::id caller;
+    caller = std::this_thread::get_id();
+    const std::vector<TProbe*> probes = probe(list, types);
+    for (TProbe* p : probes)
+        p->Fail = [](const TProbe&) {
+            if (std::this_thread::get_id() != caller)
+                throw EDigestError("failed on the helper");
+        };
+    list.Init(types);
+    EXPECT_NO_THROW(list.Update(data.data(), data.size()));
+    for (TProbe* p : probes)
+        p->Fail = nullptr;
+    EXPECT_NO_THROW(results = hashItem(list, types, data, {65536}));
+    EXPECT_EQ(results.Types(), types);
     EXPECT_EQ(otherThreads(probes).size(), 1u);
 }
 
@@ -306,10 +362,13 @@ TEST(ParallelDigests, FailuresOnEitherThreadReachTheCaller) {
         probes[1]->Fail = c.sha512;
         list.Init(types);
 
+        // The failure comes back from Update, or for the helper's share from
+        // Final at the latest.
         std::string caught;
         bool sameClass = false;
         try {
             list.Update(data.data(), data.size());
+            list.Final();
         } catch (const EDigestError& e) {
             caught = e.what();
             sameClass = caught.rfind("failed", 0) == 0;
