@@ -180,10 +180,13 @@ INSTANTIATE_TEST_SUITE_P(
         ReadCase{"", "[General]\r\nHashTypes=CRC32, MD5\r\n", "General", "HashTypes", "CRC32"},
         ReadCase{"", "[General]\r\nHashTypes=ED2K,CRC32,ED2K\r\n", "General", "HashTypes", "CRC32,ED2K"},
         ReadCase{"[General]\nHashTypes=MD5", "", "General", "HashTypes", "MD5"},
+        // The newer types have no row in the window: their names add nothing here.
+        ReadCase{"", "[General]\r\nHashTypes=BLAKE3,MD5,XXH3,SHA3-256\r\n", "General", "HashTypes", "MD5"},
         // One hash type and the format.
         ReadCase{"", "[SaveLog]\r\nHashType=RipeMD160\r\n", "SaveLog", "HashType", "RipeMD160"},
         ReadCase{"", "[SaveLog]\r\nHashType=md5\r\n", "SaveLog", "HashType", ""},
         ReadCase{"[SaveLog]\nHashType=MD5", "", "SaveLog", "HashType", "MD5"},
+        ReadCase{"[SaveLog]\nHashType=MD5", "[SaveLog]\r\nHashType=BLAKE3\r\n", "SaveLog", "HashType", ""},
         ReadCase{"", "[SaveLog]\r\nVerifyFormat=sfv\r\n", "SaveLog", "VerifyFormat", ""},
         ReadCase{"", "[SaveLog]\r\nVerifyFormat=SUM\r\n", "SaveLog", "VerifyFormat", "SUM"},
         ReadCase{"", "[SaveLog]\r\n", "SaveLog", "VerifyFormat", "SFV"},
