@@ -162,6 +162,7 @@ void TDigestAlgorithmList::Init(THashTypes types) {
     for (int t = htFirst; t <= htLast; ++t)
         if (m_active.contains(static_cast<THashType>(t)))
             m_items[t]->Init();
+    m_fed = false;
 }
 
 // Splits the active algorithms into the caller's share and the helper's. The
@@ -232,6 +233,11 @@ bool TDigestAlgorithmList::useHelper(size_t count) const {
     case TDigestThreading::Automatic:
         break;
     }
+    // With nothing for the caller to compute, the helper only pays by working
+    // while the caller reads the next piece: not for the first, which may be
+    // the only one (a file of one piece would pay the copy and two wake-ups).
+    if (m_callerShare.Count == 0 && !m_fed)
+        return false;
     return count >= kParallelMinimum && twoCores();
 }
 
@@ -247,6 +253,7 @@ void TDigestAlgorithmList::Update(const uint8_t* buffer, size_t count) {
     if (useHelper(count) && count > 0) {
         for (size_t done = 0; done < count; done += kCopyMost)
             updateSplit(buffer + done, std::min(count - done, kCopyMost));
+        m_fed = true;
         return;
     }
     // Each algorithm takes its pieces in order: the helper finishes the
@@ -257,6 +264,7 @@ void TDigestAlgorithmList::Update(const uint8_t* buffer, size_t count) {
     for (int t = htFirst; t <= htLast; ++t)
         if (m_active.contains(static_cast<THashType>(t)))
             m_items[t]->Update(buffer, count);
+    m_fed = m_fed || count > 0;
 }
 
 // One piece of at most kCopyMost bytes: the helper takes a copy of it, and the

@@ -225,6 +225,7 @@ private:
     TShare m_callerShare;              // fed on the caller's thread
     TShare m_helperShare;              // fed on the helper thread; empty when there is no helper's share
     bool m_helperFailed = false;       // the helper thread could not be started: stay serial
+    bool m_fed = false;                // the item has had a piece since Init
     std::unique_ptr<uint8_t[]> m_copy; // the helper's copy of the piece
     size_t m_copySize = 0;             // bytes m_copy holds room for
     std::unique_ptr<THelper> m_helper; // last: its thread ends before the copy and the algorithms go

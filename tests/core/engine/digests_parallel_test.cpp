@@ -183,10 +183,18 @@ TEST(ParallelDigests, SecondThreadOnlyWhereItPays) {
             list.Update(data.data(), c.piece);
         list.Final();
         EXPECT_EQ(otherThreads(probes).size(), c.split ? 1u : 0u);
+        // An algorithm alone starts on the caller's thread: a file of one
+        // piece is done soonest there. Otherwise the split is fixed for the
+        // item: an algorithm stays on its thread.
+        const bool aloneFirst = c.threading == TDigestThreading::Automatic && HashTypeCount(c.types) == 1;
         for (const TProbe* p : probes) {
             ASSERT_EQ(p->Threads.size(), 3u) << HashTypeToName(p->HashType);
-            // The split is fixed for the item: an algorithm stays on its thread.
-            EXPECT_EQ(std::count(p->Threads.begin(), p->Threads.end(), p->Threads.front()), 3);
+            const auto fixedFrom = p->Threads.begin() + (aloneFirst ? 1 : 0);
+            EXPECT_EQ(std::count(fixedFrom, p->Threads.end(), p->Threads.back()),
+                      p->Threads.end() - fixedFrom);
+            if (aloneFirst) {
+                EXPECT_EQ(p->Threads.front(), std::this_thread::get_id());
+            }
         }
         if (c.split && HashTypeCount(c.types) >= 2) {
             EXPECT_TRUE(std::any_of(probes.begin(), probes.end(), [](const TProbe* p) {
