@@ -5,6 +5,8 @@
 
 #include <algorithm>
 #include <array>
+#include <atomic>
+#include <chrono>
 #include <condition_variable>
 #include <cstring>
 #include <exception>
@@ -19,7 +21,7 @@ namespace dorvane {
 namespace {
 
 // The costs are rounded to units of this part of their sum (with the caller's
-// reading), which bounds the work of finding the best split and the table it
+// reading and copying), which bounds the work of finding the best split and the table it
 // needs, whatever the types.
 constexpr int kCostUnits = 4096;
 
@@ -53,8 +55,32 @@ std::exception_ptr feedShare(TDigestAlgorithm* const* items, size_t n, const uin
 
 } // namespace
 
-// A thread that waits for one share of a piece at a time. It sleeps on a
-// condition variable between pieces, so an idle list costs nothing.
+// How long a thread watches for the other before it goes to sleep. A wake-up
+// from sleep costs some 35 microseconds on the virtual machines this runs on,
+// against 10 to 150 for a share of a 256 KiB piece, so sleeping between the
+// pieces of one file would lose much of what the second thread gains.
+constexpr auto kWatch = std::chrono::microseconds(200);
+
+void cpuRelax() {
+#if defined(__x86_64__) || defined(__i386__)
+    __builtin_ia32_pause();
+#endif
+}
+
+// Returns once busy() is false or kWatch has passed, whichever comes first.
+template <class TBusy> void watchWhile(TBusy busy) {
+    const auto until = std::chrono::steady_clock::now() + kWatch;
+    while (busy()) {
+        for (int i = 0; i < 64 && busy(); ++i)
+            cpuRelax();
+        if (std::chrono::steady_clock::now() >= until)
+            return;
+    }
+}
+
+// A thread that takes one share of a piece at a time. Between pieces each side
+// watches the other for a moment (kWatch), then sleeps on a condition
+// variable, so an idle list costs nothing.
 class TDigestAlgorithmList::THelper {
 public:
     THelper() : m_thread([this] { run(); }) {}
@@ -62,6 +88,7 @@ public:
         {
             std::lock_guard<std::mutex> lock(m_mutex);
             m_stop = true;
+            m_stopping.store(true, std::memory_order_release);
         }
         m_wake.notify_one();
         m_thread.join();
@@ -79,12 +106,14 @@ public:
             m_error = nullptr;
             m_failed = htNone;
             m_pending = true;
+            m_busy.store(true, std::memory_order_release);
         }
         m_wake.notify_one();
     }
 
     // Blocks until the share handed to start() is done with the piece.
     std::exception_ptr wait(THashType& failed) {
+        watchWhile([this] { return m_busy.load(std::memory_order_acquire); });
         std::unique_lock<std::mutex> lock(m_mutex);
         m_done.wait(lock, [this] { return !m_pending; });
         failed = m_failed;
@@ -93,8 +122,11 @@ public:
 
 private:
     void run() {
-        std::unique_lock<std::mutex> lock(m_mutex);
         for (;;) {
+            watchWhile([this] {
+                return !m_busy.load(std::memory_order_acquire) && !m_stopping.load(std::memory_order_acquire);
+            });
+            std::unique_lock<std::mutex> lock(m_mutex);
             m_wake.wait(lock, [this] { return m_pending || m_stop; });
             if (!m_pending)
                 return;
@@ -108,6 +140,8 @@ private:
             m_error = std::move(error);
             m_failed = failed;
             m_pending = false;
+            m_busy.store(false, std::memory_order_release);
+            lock.unlock();
             m_done.notify_one();
         }
     }
@@ -115,8 +149,10 @@ private:
     std::mutex m_mutex;
     std::condition_variable m_wake;
     std::condition_variable m_done;
-    bool m_pending = false;
-    bool m_stop = false;
+    bool m_pending = false;               // under m_mutex
+    bool m_stop = false;                  // under m_mutex
+    std::atomic<bool> m_busy = false;     // m_pending, for watching without the lock
+    std::atomic<bool> m_stopping = false; // m_stop, likewise
     const TShare* m_share = nullptr;
     const uint8_t* m_buffer = nullptr;
     size_t m_count = 0;
@@ -166,13 +202,14 @@ void TDigestAlgorithmList::Init(THashTypes types) {
 }
 
 // Splits the active algorithms into the caller's share and the helper's. The
-// caller also reads and copies each piece while the helper computes, so the
-// split that finishes first is the one whose larger side, counting the
-// caller's reading (CallerReadCost) on its side, is the smallest. The costs are
-// rounded to units of a 4096th of the whole, and the subset sums reachable are
-// found one algorithm at a time (a few thousand steps per algorithm); the best
-// of them is the helper's share. One algorithm alone goes to the helper, so
-// that it computes while the caller reads.
+// caller also reads each piece while the helper computes, and copies it when
+// the helper has a share, so the split that finishes first is the one whose
+// larger side, counting the caller's reading (CallerReadCost) and copying
+// (PieceCopyCost) on its side, is the smallest. The costs are rounded to units
+// of a 4096th of the whole, and the subset sums reachable are found one
+// algorithm at a time (a few thousand steps per algorithm); the best of them is
+// the helper's share. So one algorithm alone goes to the helper, to compute
+// while the caller reads, unless it costs less than its copy would.
 void TDigestAlgorithmList::partition() {
     THashType active[htLast];
     int n = 0;
@@ -185,7 +222,7 @@ void TDigestAlgorithmList::partition() {
     }
     uint32_t helperMask = 0; // bit i: active[i] goes to the helper
     if (n >= 1 && totalCost > 0) {
-        const double unit = (totalCost + CallerReadCost) / kCostUnits;
+        const double unit = (totalCost + CallerReadCost + PieceCopyCost) / kCostUnits;
         int units[htLast];
         int total = 0;
         for (int i = 0; i < n; ++i) {
@@ -203,11 +240,13 @@ void TDigestAlgorithmList::partition() {
                 if (reach[static_cast<size_t>(sum)] == kUnreached &&
                     reach[static_cast<size_t>(sum - units[i])] != kUnreached)
                     reach[static_cast<size_t>(sum)] = reach[static_cast<size_t>(sum - units[i])] | (1u << i);
-        int best = total + readUnits + 1;
-        for (int sum = 0; sum <= total; ++sum) {
+        // A share for the helper costs the caller a copy of every piece.
+        const int copyUnits = static_cast<int>(PieceCopyCost / unit + 0.5);
+        int best = total + readUnits; // all on the caller
+        for (int sum = 1; sum <= total; ++sum) {
             if (reach[static_cast<size_t>(sum)] == kUnreached)
                 continue;
-            const int longer = std::max(sum, total - sum + readUnits);
+            const int longer = std::max(sum, total - sum + readUnits + copyUnits);
             if (longer < best) {
                 best = longer;
                 helperMask = reach[static_cast<size_t>(sum)];

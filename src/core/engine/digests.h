@@ -175,10 +175,12 @@ enum class TDigestThreading {
 /// Update, Init, Final or ReplaceItem.
 class TDigestAlgorithmList {
 public:
-    /// What reading and copying the data costs the caller's thread, in the
-    /// units of HashTypeCost (seconds per GiB from the page cache, measured
-    /// here): the split leaves the caller that much less to compute.
-    static constexpr double CallerReadCost = 0.30;
+    /// What reading the data costs the caller's thread, in the units of
+    /// HashTypeCost (seconds per GiB from the page cache, measured here), and
+    /// what copying each piece for the helper costs it on top: the split
+    /// leaves the caller that much less to compute.
+    static constexpr double CallerReadCost = 0.27;
+    static constexpr double PieceCopyCost = 0.03;
 
     TDigestAlgorithmList();
     ~TDigestAlgorithmList();

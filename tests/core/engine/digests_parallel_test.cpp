@@ -205,39 +205,55 @@ TEST(ParallelDigests, SecondThreadOnlyWhereItPays) {
 }
 
 // The split follows each algorithm's cost, not their number. The caller also
-// reads the pieces, which counts as CallerReadCost on its side: the longer of
-// the two sides is no longer than in the best split there is, found here by
-// trying them all.
+// reads the pieces (CallerReadCost) and, when the helper has a share, copies
+// them (PieceCopyCost): the longer of the two sides is no longer than in the
+// best split there is, found here by trying them all, the one with no share
+// for the helper among them.
 TEST(ParallelDigests, SharesAreBalancedByCost) {
     const THashTypes eight{htCRC32, htMD4, htMD5, htSHA1, htSHA256, htSHA512, htRIPEMD160, htED2K};
     const THashTypes newer(AllHashTypes().mask() & ~DefaultHashTypes().mask());
     const double read = TDigestAlgorithmList::CallerReadCost;
+    const double copy = TDigestAlgorithmList::PieceCopyCost;
+    const auto longerSide = [&](double helper, double total) {
+        return helper > 0 ? std::max(helper, total - helper + read + copy) : total + read;
+    };
     const std::vector<uint8_t> data = randomBytes(1024, 2);
-    for (THashTypes types : {DefaultHashTypes(), eight, newer, AllHashTypes(), THashTypes{htMD2, htXXH3},
-                             THashTypes{htSHA3_512, htBLAKE3, htXXH128, htCRC32C},
-                             THashTypes{htXXH3, htCRC32C}, THashTypes{htBLAKE3}}) {
-        SCOPED_TRACE(HashTypesToText(types));
+    const struct {
+        THashTypes types;
+        bool split;
+    } cases[] = {
+        {DefaultHashTypes(), true},
+        {eight, true},
+        {newer, true},
+        {AllHashTypes(), true},
+        {THashTypes{htMD2, htXXH3}, true},
+        {THashTypes{htSHA3_512, htBLAKE3, htXXH128, htCRC32C}, true},
+        {THashTypes{htBLAKE3}, true}, // computes while the caller reads
+        {THashTypes{htXXH3, htCRC32C}, true},
+        {THashTypes{htCRC32C}, false}, // costs less than its copy
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(HashTypesToText(c.types));
         TDigestAlgorithmList list;
         list.SetThreading(TDigestThreading::Parallel);
-        const std::vector<TProbe*> probes = probe(list, types);
-        list.Init(types);
+        const std::vector<TProbe*> probes = probe(list, c.types);
+        list.Init(c.types);
         list.Update(data.data(), data.size());
         list.Final();
 
         double total = 0;
-        double onCaller = 0;
+        double onHelper = 0;
         std::vector<double> costs;
         for (const TProbe* p : probes) {
             costs.push_back(HashTypeCost(p->HashType));
             total += costs.back();
-            if (p->Threads.front() == std::this_thread::get_id())
-                onCaller += costs.back();
+            if (p->Threads.front() != std::this_thread::get_id())
+                onHelper += costs.back();
         }
-        const double longer = std::max(total - onCaller, onCaller + read);
-        // The best split: by brute force over every subset for the helper; with
+        // The best split: by brute force over every share for the helper; with
         // MD2, which outweighs all the others and the reading together, MD2 alone.
         double best = total + read;
-        if (types.contains(htMD2)) {
+        if (c.types.contains(htMD2)) {
             best = HashTypeCost(htMD2);
         } else {
             ASSERT_LE(costs.size(), 16u);
@@ -246,13 +262,13 @@ TEST(ParallelDigests, SharesAreBalancedByCost) {
                 for (size_t i = 0; i < costs.size(); ++i)
                     if (mask & (1u << i))
                         helper += costs[i];
-                best = std::min(best, std::max(helper, total - helper + read));
+                best = std::min(best, longerSide(helper, total));
             }
         }
         // Costs are rounded to a 4096th of the whole before the split is chosen.
-        EXPECT_LE(longer, best + (total + read) * static_cast<double>(costs.size() + 1) / 4096.0);
-        // The second thread always takes part.
-        EXPECT_EQ(otherThreads(probes).size(), 1u);
+        EXPECT_LE(longerSide(onHelper, total),
+                  best + (total + read + copy) * static_cast<double>(costs.size() + 2) / 4096.0);
+        EXPECT_EQ(otherThreads(probes).size(), c.split ? 1u : 0u);
     }
 }
 
