@@ -61,20 +61,15 @@ std::exception_ptr feedShare(TDigestAlgorithm* const* items, size_t n, const uin
 // pieces of one file would lose much of what the second thread gains.
 constexpr auto kWatch = std::chrono::microseconds(200);
 
-void cpuRelax() {
-#if defined(__x86_64__) || defined(__i386__)
-    __builtin_ia32_pause();
-#endif
-}
-
 // Returns once busy() is false or kWatch has passed, whichever comes first.
+// The thread yields between looks: on a machine busy with other work, the
+// thread it waits for may need this very core.
 template <class TBusy> void watchWhile(TBusy busy) {
     const auto until = std::chrono::steady_clock::now() + kWatch;
     while (busy()) {
-        for (int i = 0; i < 64 && busy(); ++i)
-            cpuRelax();
         if (std::chrono::steady_clock::now() >= until)
             return;
+        std::this_thread::yield();
     }
 }
 
