@@ -196,7 +196,7 @@ TEST(CheckFileReader, CountsUnreadableLinesByNumber) {
     } cases[] = {
         {"digest one short", "abc.txt 352441C"},
         {"digest not hex", "abc.txt 352441CG"},
-        {"digest of 96 digits", std::string(96, 'a') + "  abc.txt"},
+        {"digest of 100 digits", std::string(100, 'a') + "  abc.txt"},
         {"digest alone", md5},
         {"name alone", "abc.txt"},
         {"empty name", md5 + "  "},
@@ -301,7 +301,7 @@ TEST(CheckFileReader, AlgorithmFromTheCheckFileName) {
         {32, htED2K, htED2K},
         {40, htRIPEMD160, htRIPEMD160},
         {40, htMD5, htSHA1},
-        {96, htNone, htNone},
+        {100, htNone, htNone},
         {0, htNone, htNone},
         {33, htMD5, htNone},
     };
@@ -632,16 +632,19 @@ TEST(CheckPlan, UntaggedDigestsAreTriedAgainstEveryAlgorithmOfTheirLength) {
     plan.Add(
         ParseCheckFile(md4 + "  a\n" + md2 + "  b\n" + kMd5Empty + "  c\n" + rmd160 + "  d\n", "sums.txt"));
     ASSERT_EQ(plan.Items().size(), 4u);
-    const THashTypes quick{htMD4, htMD5, htRIPEMD128, htED2K};
-    EXPECT_EQ(plan.Entries()[0].Candidates, (THashTypes{htMD2, htMD4, htMD5, htRIPEMD128, htED2K}));
+    const THashTypes quick{htMD4, htMD5, htRIPEMD128, htED2K, htXXH128};
+    EXPECT_EQ(plan.Entries()[0].Candidates, (THashTypes{htMD2, htMD4, htMD5, htRIPEMD128, htED2K, htXXH128}));
     EXPECT_EQ(plan.Entries()[0].HashType, htMD5); // the likeliest, shown while it waits
     EXPECT_EQ(plan.Items()[0].Types, quick);
     EXPECT_EQ(plan.Items()[0].Deferred, THashTypes{htMD2});
     EXPECT_EQ(plan.Items()[3].Types, (THashTypes{htSHA1, htRIPEMD160}));
 
     // a: MD4 matched in the first read; MD2 is never read for.
-    const THashList abcQuick = hashesOf(
-        {{htMD4, md4}, {htMD5, kMd5Abc}, {htRIPEMD128, "c14a12199c66e4ba84636b0f69144c77"}, {htED2K, md4}});
+    const THashList abcQuick = hashesOf({{htMD4, md4},
+                                         {htMD5, kMd5Abc},
+                                         {htRIPEMD128, "c14a12199c66e4ba84636b0f69144c77"},
+                                         {htED2K, md4},
+                                         {htXXH128, "06b05ab6733a618578af5f94892f3950"}});
     EXPECT_TRUE(plan.SetHashes(0, abcQuick).empty());
     EXPECT_EQ(plan.Outcome(0).Status, csOK);
     EXPECT_EQ(plan.Outcome(0).Type, htMD4);
