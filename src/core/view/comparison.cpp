@@ -106,7 +106,8 @@ TDigestLengthHint DigestLengthHint(std::string_view typed, int expectedType, con
     const std::string value = NormalizeHashText(typed);
     if (!isHexDigits(value) || static_cast<int>(value.size()) == HashTypeHexDigits(expectedType))
         return hint;
-    for (int t = htFirst; t <= htLast; ++t) {
+    // The window computes the ten classic types; the hint names those of them that fit.
+    for (int t = htFirst; t <= htClassicLast; ++t) {
         if (t == expectedType || HashTypeHexDigits(t) != static_cast<int>(value.size()))
             continue;
         const auto type = static_cast<THashType>(t);

@@ -210,7 +210,7 @@ void TFormMain::FormCreate() {
 void TFormMain::SetUpKeyboard() {
     // Mnemonics once every caption is translated; the hash types' boxes are reached by Tab.
     QList<QWidget*> hashTypeBoxes;
-    for (int type = htFirst; type <= htLast; ++type)
+    for (int type = htFirst; type <= htClassicLast; ++type)
         hashTypeBoxes << m_results->HashRow(type).CheckBox;
     AssignWindowMnemonics(this, hashTypeBoxes);
 

@@ -156,7 +156,7 @@ void TResultPanel::ApplyPalette() {
 QList<QWidget*> TResultPanel::TabChain() const {
     QList<QWidget*> chain{ui.EditFile, ui.EditFileSize, ui.EditFileTimeCreated, ui.EditAttributes,
                           ui.EditFileTimeModified};
-    for (int type = htFirst; type <= htLast; ++type) {
+    for (int type = htFirst; type <= htClassicLast; ++type) {
         const THashRow& row = HashRow(type);
         chain << row.SelectButton << row.CheckBox << row.Edit << row.CopyButton << row.CompareButton;
     }
@@ -164,7 +164,7 @@ QList<QWidget*> TResultPanel::TabChain() const {
 }
 
 int TResultPanel::rowOf(const QObject* control) const {
-    for (int type = htFirst; type <= htLast; ++type) {
+    for (int type = htFirst; type <= htClassicLast; ++type) {
         const THashRow& row = HashRow(type);
         if (control == row.Edit || control == row.CheckBox || control == row.SelectButton ||
             control == row.CopyButton || control == row.CompareButton)

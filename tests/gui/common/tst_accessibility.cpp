@@ -150,7 +150,7 @@ private slots:
         QStringList expected = {"EditFile",       "SB_Rehash",
                                 "EditFileSize",   "EditFileTimeCreated",
                                 "EditAttributes", "EditFileTimeModified"};
-        for (int type = htFirst; type <= htLast; ++type) {
+        for (int type = htFirst; type <= htClassicLast; ++type) {
             const QString suffix =
                 QString::fromStdString(HashTypeControlSuffix(static_cast<THashType>(type)));
             expected << "SB_Select" + suffix << "CheckBox" + suffix << "Edit" + suffix << "SB_Copy" + suffix
@@ -201,7 +201,7 @@ private slots:
         QWidget* box = main.findChild<QWidget*>("CheckBoxSHA256");
         box->setFocus(Qt::TabFocusReason);
         QTest::keyClick(box, Qt::Key_Return, Qt::ControlModifier);
-        for (int type = htFirst; type <= htLast; ++type) {
+        for (int type = htFirst; type <= htClassicLast; ++type) {
             const QString suffix =
                 QString::fromStdString(HashTypeControlSuffix(static_cast<THashType>(type)));
             QCOMPARE(main.findChild<QCheckBox*>("CheckBox" + suffix)->isChecked(), type == htSHA256);
