@@ -20,6 +20,8 @@ packages=(
   # The newer algorithms: xxHash, ISA-L's CRC32C, and BLAKE3's C sources, which the
   # build compiles from where this package puts them.
   libxxhash-dev libisal-dev librust-blake3-dev
+  # The check tests have the tools of the newer algorithms check our files.
+  b3sum xxhash
   libgtest-dev libbenchmark-dev
   # The digest benchmark, built by the test command, compares librhash and libsodium.
   librhash-dev libsodium-dev

@@ -7,9 +7,12 @@
 #include <vector>
 
 #include "cli/clirun.h"
+#include "core/engine/digests.h"
 #include "support/tempdir.h"
 
+using namespace dorvane;
 using dorvane::test::CliResult;
+using dorvane::test::ShellQuote;
 using dorvane::test::SplitLines;
 using dorvane::test::TempDir;
 using Lines = std::vector<std::string>;
@@ -308,6 +311,52 @@ TEST_F(CheckTest, UnlistedFilesBelowTheCheckFilesFolder) {
     EXPECT_EQ(r.err, "dorvane-cli: WARNING: 2 files are not listed\n");
     EXPECT_EQ(Run({"-c", "--unlisted", "--strict", sums}).status, 1);
     EXPECT_EQ(Run({"--unlisted", sums}).status, 2); // it goes with --check only
+}
+
+// Our own sum file of each algorithm verifies, and so does our tagged file of all of them; the
+// tools of those algorithms check our files too (b3sum reads no tags: it checks the sum file).
+TEST_F(CheckTest, OurOwnFilesOfEveryAlgorithmVerify) {
+    const std::string a = dir.write("a.txt", "abc");
+    for (int type = htFirst; type <= htLast; ++type) {
+        const std::string name = HashTypeToName(type);
+        SCOPED_TRACE(name);
+        const std::string own = dir.file("own.sum");
+        ASSERT_EQ(Run({"-a", name, "--sum", "--hash-type", name, a, "-o", own}).status, 0);
+        const CliResult r = Run({"-c", own});
+        EXPECT_EQ(r.status, 0) << r.err;
+        EXPECT_EQ(r.out, a + ": OK\n");
+    }
+    std::string all;
+    for (int type = htFirst; type <= htLast; ++type)
+        all += (all.empty() ? "" : ",") + HashTypeToName(type);
+    const std::string tagged = dir.file("own.tag");
+    ASSERT_EQ(Run({"-a", all, "--tag", a, "-o", tagged}).status, 0);
+    const CliResult r = Run({"-c", tagged});
+    EXPECT_EQ(r.status, 0) << r.err;
+    EXPECT_EQ(SplitLines(r.out).size(), static_cast<size_t>(htLast));
+
+    // The peer tools, where installed, on the lines of their algorithms.
+    const std::string quoted = ShellQuote(tagged);
+    const struct {
+        const char* tool;
+        const char* lines; // an extended regular expression of the tags the tool reads
+    } peers[] = {
+        {"b2sum", "^BLAKE2b"},     {"xxhsum", "^XXH"},        {"sha224sum", "^SHA224 "},
+        {"sha384sum", "^SHA384 "}, {"sha256sum", "^SHA256 "}, {"md5sum", "^MD5 "},
+    };
+    for (const auto& peer : peers) {
+        SCOPED_TRACE(peer.tool);
+        if (std::system((std::string("command -v ") + peer.tool + " >/dev/null").c_str()) != 0)
+            continue;
+        const std::string command = "grep -E '" + std::string(peer.lines) + "' " + quoted + " | " +
+                                    peer.tool + " -c --strict - >/dev/null 2>&1";
+        EXPECT_EQ(std::system(command.c_str()), 0) << command;
+    }
+    if (std::system("command -v b3sum >/dev/null") == 0) {
+        const std::string sum = dir.file("b3.sum");
+        ASSERT_EQ(Run({"-a", "BLAKE3", "--sum", a, "-o", sum}).status, 0);
+        EXPECT_EQ(std::system(("b3sum --check " + ShellQuote(sum) + " >/dev/null 2>&1").c_str()), 0);
+    }
 }
 
 } // namespace

@@ -28,20 +28,17 @@ TCheckFixture::TCheckFixture() {
     Plan.Add(ReadCheckFile(CheckFile));
 }
 
-void SettleCheckItem(TCheckPlan& plan, size_t item) {
-    const TCheckItem& what = plan.Items()[item];
-    std::error_code ec;
-    if (!std::filesystem::exists(what.Path, ec)) {
-        plan.SetMissing(item);
-        return;
-    }
-    FILE* file = std::fopen(what.Path.c_str(), "rb");
+namespace {
+
+// The digests of a file for types; false, with the system's reason, when it cannot be read.
+bool digestsOf(const std::string& path, THashTypes types, THashList& hashes, std::string& reason) {
+    FILE* file = std::fopen(path.c_str(), "rb");
     if (!file) {
-        plan.SetError(item, std::strerror(errno));
-        return;
+        reason = std::strerror(errno);
+        return false;
     }
     TDigestAlgorithmList digests;
-    digests.Init(what.Types);
+    digests.Init(types);
     char buffer[4096];
     size_t n;
     while ((n = std::fread(buffer, 1, sizeof buffer, file)) > 0)
@@ -49,13 +46,33 @@ void SettleCheckItem(TCheckPlan& plan, size_t item) {
     const int readError = std::ferror(file) ? errno : 0;
     std::fclose(file);
     if (readError) {
-        plan.SetError(item, std::strerror(readError));
-        return;
+        reason = std::strerror(readError);
+        return false;
     }
     digests.Final();
-    THashList hashes;
     digests.GetResults(hashes);
-    plan.SetHashes(item, hashes);
+    return true;
+}
+
+} // namespace
+
+void SettleCheckItem(TCheckPlan& plan, size_t item) {
+    const TCheckItem& what = plan.Items()[item];
+    std::error_code ec;
+    if (!std::filesystem::exists(what.Path, ec)) {
+        plan.SetMissing(item);
+        return;
+    }
+    // Read again for the slow algorithms while the plan asks for them, as the worker would.
+    for (THashTypes types = what.Types; !types.empty();) {
+        THashList hashes;
+        std::string reason;
+        if (!digestsOf(what.Path, types, hashes, reason)) {
+            plan.SetError(item, reason);
+            return;
+        }
+        types = plan.SetHashes(item, hashes);
+    }
 }
 
 void SettleCheckPlan(TCheckPlan& plan) {

@@ -391,13 +391,37 @@ THashType CheckFileHashTypeHint(std::string_view checkFileName) {
         THashType Type;
     };
     static constexpr TWord kWords[] = {
-        {"sfv", htCRC32},        {"crc32", htCRC32},
-        {"md2", htMD2},          {"md4", htMD4},
-        {"md5", htMD5},          {"sha1", htSHA1},
-        {"sha256", htSHA256},    {"sha512", htSHA512},
-        {"rmd128", htRIPEMD128}, {"ripemd128", htRIPEMD128},
-        {"rmd160", htRIPEMD160}, {"ripemd160", htRIPEMD160},
+        {"sfv", htCRC32},
+        {"crc32", htCRC32},
+        {"md2", htMD2},
+        {"md4", htMD4},
+        {"md5", htMD5},
+        {"sha1", htSHA1},
+        {"sha256", htSHA256},
+        {"sha512", htSHA512},
+        {"rmd128", htRIPEMD128},
+        {"ripemd128", htRIPEMD128},
+        {"rmd160", htRIPEMD160},
+        {"ripemd160", htRIPEMD160},
         {"ed2k", htED2K},
+        {"sha224", htSHA224},
+        {"sha384", htSHA384},
+        {"sha512-256", htSHA512_256},
+        {"sha3-224", htSHA3_224},
+        {"sha3-256", htSHA3_256},
+        {"sha3-384", htSHA3_384},
+        {"sha3-512", htSHA3_512},
+        {"b2", htBLAKE2B512},
+        {"blake2b", htBLAKE2B512},
+        {"blake2b-256", htBLAKE2B256},
+        {"blake2s", htBLAKE2S256},
+        {"b3", htBLAKE3},
+        {"blake3", htBLAKE3},
+        {"xxh32", htXXH32},
+        {"xxh64", htXXH64},
+        {"xxh3", htXXH3},
+        {"xxh128", htXXH128},
+        {"crc32c", htCRC32C},
     };
     // "sha256", "sha256sum" and "sha256sums" all name SHA256.
     const auto lookUp = [](std::string_view word) {
@@ -482,10 +506,9 @@ THashType TaggedHashType(std::string_view tag) {
         THashType Type;
     };
     static constexpr TAlias kAliases[] = {
-        {"RMD128", htRIPEMD128},
-        {"RMD160", htRIPEMD160},
-        {"SHA2256", htSHA256},
-        {"SHA2512", htSHA512},
+        {"RMD128", htRIPEMD128},      {"RMD160", htRIPEMD160},   {"SHA2256", htSHA256},
+        {"SHA2512", htSHA512},        {"SHA2224", htSHA224},     {"SHA2384", htSHA384},
+        {"SHA2512256", htSHA512_256}, {"BLAKE2B", htBLAKE2B512}, {"BLAKE2S", htBLAKE2S256},
     };
     for (const TAlias& alias : kAliases)
         if (word == alias.Word)

@@ -15,8 +15,8 @@ namespace dorvane {
 const TMessageText sDigestNotComputed{"ucheckfile", "sdigestnotcomputed", "The %s digest was not computed"};
 
 bool IsSlowHashType(THashType type) {
-    // MD2 reads about 10 MB/s, a hundred times slower than any other.
-    return type == htMD2;
+    // MD2 takes about 97 s a GiB, dozens of times as long as any other.
+    return HashTypeCost(type) > 20;
 }
 
 std::string CheckStatusText(TCheckStatus status) {

@@ -167,6 +167,10 @@ std::string ToolTag(THashType type) {
         return "RMD128";
     case htRIPEMD160:
         return "RMD160";
+    case htBLAKE2B512:
+        return "BLAKE2b";
+    case htBLAKE2S256:
+        return "BLAKE2s";
     default:
         return HashTypeToName(type);
     }

@@ -280,7 +280,20 @@ TEST(CheckFileReader, AlgorithmFromTheCheckFileName) {
         {"SUMS", htNone},
         {"CHECKSUMS", htNone},
         {"x.sum", htNone},
-        {"SHA384SUMS", htNone},
+        // the names and extensions the tools of the newer algorithms give their files
+        {"SHA384SUMS", htSHA384},
+        {"x.sha224", htSHA224},
+        {"B2SUMS", htBLAKE2B512},
+        {"x.b2", htBLAKE2B512},
+        {"x.blake2s", htBLAKE2S256},
+        {"B3SUMS", htBLAKE3},
+        {"x.b3", htBLAKE3},
+        {"x.blake3", htBLAKE3},
+        {"x.sha3-256", htSHA3_256},
+        {"x.xxh3", htXXH3},
+        {"x.xxh64", htXXH64},
+        {"XXH128SUMS", htXXH128},
+        {"x.crc32c", htCRC32C},
         {"-", htNone},
         {"", htNone},
     };
@@ -401,6 +414,51 @@ TEST(CheckFileReader, FixturesOfOtherToolsVerify) {
 
 // The content arrives in pieces; lines cut at a piece boundary, and one too long to keep,
 // are read as if the whole file had been there at once.
+// The check files of the newer algorithms' tools, as they wrote them: every line verifies; the
+// lines of an algorithm we do not compute are counted as unsupported, never as failed.
+TEST(CheckFileReader, FixturesOfTheNewerAlgorithmsToolsVerify) {
+    const struct {
+        const char* file;
+        size_t entries;
+        size_t unsupported;
+    } cases[] = {
+        {"B2SUMS", 3, 0},
+        {"b2sum-256.txt", 3, 0},
+        {"b2sum-tag.txt", 3, 0},
+        {"b3sum.txt", 3, 0},
+        {"xxhsum-H0.txt", 3, 0},
+        {"xxhsum-H1.txt", 3, 0},
+        {"xxhsum-H2.txt", 3, 0},
+        {"xxhsum-H3.txt", 3, 0},
+        {"xxhsum-H0-tag.txt", 3, 0},
+        {"xxhsum-H1-tag.txt", 3, 0},
+        {"xxhsum-H2-tag.txt", 3, 0},
+        {"xxhsum-H3-tag.txt", 3, 0},
+        {"xxhsum-H1-tag-le.txt", 3, 0},
+        {"SHA224SUMS", 3, 0},
+        {"sha384sum.txt", 3, 0},
+        {"cksum-sha224-tag.txt", 3, 0},
+        {"cksum-blake2b-tag.txt", 3, 0},
+        {"cksum-sha384-untagged.txt", 3, 0},
+        {"cksum-sm3.txt", 3, 3},
+        {"rhash-bsd-newer.txt", 12, 0},
+        {"rhash-simple-several.txt", 9, 0},
+        {"openssl-dgst.txt", 12, 0},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.file);
+        const TCheckFile file = ReadCheckFile(kCheckData + c.file);
+        EXPECT_EQ(file.Entries.size(), c.entries);
+        EXPECT_TRUE(file.BadLines.empty());
+        TCheckPlan plan;
+        plan.Add(file);
+        SettleCheckPlan(plan);
+        EXPECT_EQ(plan.Counts().OK, static_cast<int>(c.entries - c.unsupported));
+        EXPECT_EQ(plan.Counts().Unsupported, static_cast<int>(c.unsupported));
+        EXPECT_EQ(plan.Counts().Failed + plan.Counts().Error + plan.Counts().Waiting, 0);
+    }
+}
+
 TEST(CheckFileReader, ReadsLargeFilesInPieces) {
     TempDir dir;
     std::string content;
