@@ -134,18 +134,15 @@ private:
     void checkBatch() {
         if (!m_plan->Items().empty()) {
             TCheckRun run(*m_plan, *m_client);
-            bool idle = false;
             // An error that is none of the items' (a warning after a file's digests) is told as it comes.
             auto handle = [&](const THashingNotice& notice) {
-                if (notice.Kind == heBusy || notice.Kind == heIdle)
-                    idle = notice.Kind == heIdle;
                 if (!run.Handle(notice) && notice.Kind == heError)
                     diagnostic(notice.Text);
             };
             run.Start();
             // Done once every line is settled and nothing more comes about the last file.
             PumpNotices(
-                *m_client, [&] { return run.Finished() && idle; }, handle, [this] { printReady(); });
+                *m_client, [&] { return run.Finished() && run.Drained(); }, handle, [this] { printReady(); });
         }
         printReady();
     }

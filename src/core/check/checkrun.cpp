@@ -2,6 +2,7 @@
 
 #include <sys/stat.h>
 
+#include <algorithm>
 #include <cerrno>
 
 namespace dorvane {
@@ -24,9 +25,7 @@ void TCheckRun::feed() {
 }
 
 void TCheckRun::queue(size_t item, THashTypes types) {
-    // A client without work tells heBusy when it gets some: its state is not
-    // idle any more, whatever came before.
-    m_idle = false;
+    ++m_pushed;
     m_inQueue.push_back(item);
     m_client.QueueFile(TQueuedFile{m_plan.Items()[item].Path, types, TFileSource::Path, 0});
 }
@@ -40,24 +39,16 @@ void TCheckRun::Cancel() {
     if (m_finished || m_cancelled)
         return;
     m_cancelled = true;
-    m_client.Cancel();
-    // Nothing in flight: no heIdle is to come.
-    if (m_idle)
+    const size_t removed = m_client.Cancel();
+    m_pushed -= removed;
+    m_inQueue.resize(m_inQueue.size() - std::min(removed, m_inQueue.size()));
+    // Nothing in flight: no more notices are to come.
+    if (Drained())
         finish();
 }
 
 bool TCheckRun::Handle(const THashingNotice& notice) {
     switch (notice.Kind) {
-    case heBusy:
-        m_idle = false;
-        return false;
-    case heIdle:
-        m_idle = true;
-        // An idle before the end is the worker having caught up with the
-        // items queued so far; only a cancelled check ends here.
-        if (m_cancelled && !m_finished)
-            finish();
-        return false;
     case heFileStarted:
         // The worker takes the names in the order they were queued.
         if (m_inQueue.empty() || !notice.File)
@@ -96,9 +87,13 @@ bool TCheckRun::Handle(const THashingNotice& notice) {
         settled();
         return true;
     case heFileEnded:
-        // Whatever became of the file, nothing more comes about it.
+        // Whatever became of the file, nothing more comes about it. A cancelled check
+        // ends with the last file it had in flight.
         m_current = TCheckPlan::npos;
         m_record = nullptr;
+        ++m_ended;
+        if (m_cancelled && !m_finished && Drained())
+            finish();
         return false;
     default:
         return false;

@@ -40,6 +40,9 @@ public:
 
     /// Every item is settled, or the check was cancelled and nothing of it is read any more.
     bool Finished() const { return m_finished; }
+    /// Every file the run queued has ended (heFileEnded): nothing more comes about them, not even
+    /// a warning after a file's digests.
+    bool Drained() const { return m_ended >= m_pushed; }
     bool Cancelled() const { return m_cancelled; }
     /// Items whose lines have their outcome.
     size_t Settled() const { return m_settled; }
@@ -69,7 +72,8 @@ private:
     int m_percent = 0;
     size_t m_settled = 0;
     int64_t m_settledBytes = 0;
-    bool m_idle = true; // the last word of the client's state was heIdle (or none came yet)
+    size_t m_pushed = 0; // files put on the queue (an item read again counts again), not taken back
+    size_t m_ended = 0;  // of these, files whose heFileEnded came
     bool m_cancelled = false;
     bool m_finished = false;
 };

@@ -195,7 +195,7 @@ void TJobClient::Skip() {
     m_job.m_worker.SkipOwnedBy(m_owner);
 }
 
-void TJobClient::Cancel() {
+size_t TJobClient::Cancel() {
     {
         std::lock_guard lock(m_job.m_lock);
         m_cancelled = true;
@@ -212,6 +212,7 @@ void TJobClient::Cancel() {
     releaseReports();
     m_job.m_worker.SkipOwnedBy(m_owner);
     m_job.stateChanged(*this);
+    return removed;
 }
 
 TJobState TJobClient::State() const {

@@ -106,8 +106,9 @@ public:
     /// Stops the file being read, when it is one of this client's.
     void Skip();
     /// Drops the paths and files not taken up yet and stops the one being read, when it is one of
-    /// this client's; what the worker has begun still ends with its notices.
-    void Cancel();
+    /// this client's; what the worker has begun still ends with its notices. Returns how many
+    /// queued files were taken back.
+    size_t Cancel();
 
     TJobState State() const;
 

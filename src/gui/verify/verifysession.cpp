@@ -59,7 +59,6 @@ struct TVerifySession::TCheck {
     std::vector<QString> Messages; // shown above its table
     std::unique_ptr<TJobClient> Client;
     std::unique_ptr<TCheckRun> Run;
-    bool ClientIdle = true;
 };
 
 TVerifySession::TVerifySession(TFormVerify& window, THashJob& job, QObject* parent)
@@ -166,7 +165,6 @@ void TVerifySession::planRead() {
     }
     check->Client = m_job.NewClient([this] { m_wake.Request(); });
     check->Run = std::make_unique<TCheckRun>(*check->Plan, *check->Client, kAhead);
-    check->ClientIdle = check->Plan->Items().empty();
     check->Run->Start();
     showList();
     if (check->Run->Finished())
@@ -185,8 +183,6 @@ void TVerifySession::takeNotices(TCheck& check) {
     const bool visible = shown(check);
     bool progressed = false;
     for (const THashingNotice& notice : notices) {
-        if (notice.Kind == heBusy || notice.Kind == heIdle)
-            check.ClientIdle = notice.Kind == heIdle;
         const bool wasFinished = check.Run->Finished();
         const size_t current = check.Run->CurrentItem();
         const bool settled = check.Run->Handle(notice);
@@ -207,7 +203,7 @@ void TVerifySession::takeNotices(TCheck& check) {
     if (progressed && visible && check.State == TCheck::Running)
         showProgress(check);
     // Once the run has ended and nothing more comes of its files, the client goes.
-    if (check.Run->Finished() && check.ClientIdle)
+    if (check.Run->Finished() && check.Run->Drained())
         check.Client.reset();
 }
 
