@@ -25,7 +25,7 @@ size_t heapInUse() {
     return mallinfo2().uordblks;
 }
 
-// A log of kRecords files named as a folder walk names them, each holding a
+// A log of kRecords files named as a folder walk names them (a thousand to a folder), each holding a
 // digest text of the right length for every type in types.
 void logOfManyFiles(benchmark::State& state, THashTypes types) {
     THashList digests;
@@ -38,10 +38,10 @@ void logOfManyFiles(benchmark::State& state, THashTypes types) {
         const size_t before = heapInUse();
         {
             THashFileList log;
+            TSharedFolderNames names; // as the hashing thread makes them
             for (int i = 0; i < kRecords; ++i) {
-                auto record =
-                    std::make_shared<THashFile>("/home/user/photos/2024/folder" + std::to_string(i % 100) +
-                                                "/IMG_" + std::to_string(i) + ".jpg");
+                auto record = names.NewRecord("/home/user/photos/2024/folder" + std::to_string(i / 1000) +
+                                              "/IMG_" + std::to_string(i) + ".jpg");
                 record->SetHashes(digests);
                 log.Add(std::move(record));
             }

@@ -20,8 +20,7 @@ std::vector<THashFilePtr> makeLog(int count) {
     std::vector<THashFilePtr> log;
     log.reserve(static_cast<size_t>(count));
     for (int i = 0; i < count; ++i) {
-        auto record =
-            std::make_shared<THashFile>("/home/user/Pictures/2018/holiday/IMG_" + std::to_string(i) + ".JPG");
+        auto record = THashFile::New("/home/user/Pictures/2018/holiday/IMG_" + std::to_string(i) + ".JPG");
         THashList hashes;
         hashes.SetValue(htCRC32, "352441C2");
         hashes.SetValue(htMD5, "900150983CD24FB0D6963F7D28E17F72");

@@ -20,11 +20,13 @@ standard output. Everything else goes through the X server as a user's input
 would (xdotool), and the clipboard is watched with xclip: an xclip process
 that owns the clipboard ends the moment another program takes it over.
 
+  * with --only 1m: a million empty files with all ten types, the window's
+    memory per logged file;
   * a large folder (/usr, about 140,000 files here): how soon the first file
     shows, input meanwhile, and how long a close request takes to end it.
 
 Usage: bench/window_many_files.py [--build build/rel] [--runs 3] [--trees /var/tmp/dorvane-bench]
-                                  [--only 20k|100k|large] [--large /usr]
+                                  [--only 20k|100k|1m|large] [--large /usr]
 Needs: scripts/install-deps.sh --bench (Xvfb, xdotool, xclip), and a build
 without sanitizers, e.g.
   cmake -S . -B build/rel -G Ninja -DCMAKE_BUILD_TYPE=Release -DDORVANE_BUILD_TESTS=OFF
@@ -406,6 +408,32 @@ def bench_100k(x, clipboard, program, cli, tmp, trees, runs):
         f"({copied_lines} lines copied)")
 
 
+def bench_1m(x, program, tmp, trees):
+    """A million empty files with the default selection (all ten types): the window's memory per logged file."""
+    tree = os.path.join(trees, "1m-empty")
+    make_tree(tree, 1000, 1000, 0, seed=1000)
+    types = "CRC32,MD2,MD4,MD5,SHA1,SHA256,SHA512,RipeMD128,RipeMD160,ED2K"
+    idle = Window(x, program, os.path.join(tmp, "prog"), types, [])
+    idle.window_id()
+    time.sleep(1)
+    idle_rss = memory_kb(idle.proc.pid, "VmRSS")
+    idle.end()
+
+    window = Window(x, program, os.path.join(tmp, "prog"), types, [tree])
+    finished = window.wait_finished(1000000, 3600)
+    if finished is None:
+        window.end()
+        raise RuntimeError("the window did not finish a million files within an hour")
+    time.sleep(1)
+    rss = memory_kb(window.proc.pid, "VmRSS")
+    peak = memory_kb(window.proc.pid, "VmHWM")
+    window.end()
+    log("\n1,000,000 empty files, all ten types")
+    log(f"  window: {finished - window.started:.1f} s to Finished; peak {peak / 1024:.0f} MB")
+    log(f"  window memory: idle {idle_rss / 1024:.0f} MB, with 1,000,000 files logged {rss / 1024:.0f} MB "
+        f"= {(rss - idle_rss) * 1024 / 1000000:.0f} bytes per file")
+
+
 def bench_large_folder(x, clipboard, program, tmp, folder):
     """A folder like /usr given to the window: when the first file shows, how input is
     answered meanwhile, and how long a close request takes to end the program."""
@@ -439,7 +467,7 @@ def main():
     parser.add_argument("--build", default=os.path.join(ROOT, "build", "rel"))
     parser.add_argument("--runs", type=int, default=3)
     parser.add_argument("--trees", default="/var/tmp/dorvane-bench")
-    parser.add_argument("--only", choices=["20k", "100k", "large"])
+    parser.add_argument("--only", choices=["20k", "100k", "1m", "large"])
     parser.add_argument("--large", default="/usr", help="a large folder for the close request (default /usr)")
     args = parser.parse_args()
 
@@ -461,6 +489,8 @@ def main():
             bench_20k(x, clipboard, program, cli, tmp, args.trees, args.runs)
         if args.only in (None, "100k"):
             bench_100k(x, clipboard, program, cli, tmp, args.trees, args.runs)
+        if args.only == "1m":  # a million files take a while to make: only when asked
+            bench_1m(x, program, tmp, args.trees)
         if args.only in (None, "large"):
             bench_large_folder(x, clipboard, program, tmp, args.large)
     finally:

@@ -13,6 +13,17 @@ constexpr char AsciiUpperChar(char c) {
     return (c >= 'a' && c <= 'z') ? static_cast<char>(c - 'a' + 'A') : c;
 }
 /// Copy with only the ASCII letters folded; other bytes (UTF-8 included) unchanged.
+/// Value of a hexadecimal digit in either case; -1 for any other character.
+constexpr int HexDigitValue(char c) {
+    if (c >= '0' && c <= '9')
+        return c - '0';
+    if (c >= 'a' && c <= 'f')
+        return c - 'a' + 10;
+    if (c >= 'A' && c <= 'F')
+        return c - 'A' + 10;
+    return -1;
+}
+
 std::string AsciiLower(std::string_view s);
 std::string AsciiUpper(std::string_view s);
 /// Equal length and equal bytes once ASCII letters are folded.

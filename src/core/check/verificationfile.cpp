@@ -97,7 +97,7 @@ std::string TVerificationWriter::HeaderLine() const {
 std::string TVerificationWriter::FileLine(const THashFile& record, bool* nameAltered) const {
     if (!isSupported(Format))
         raiseUnsupported(Format);
-    const std::string& path = record.FileName();
+    const std::string path = record.FileName();
     // On this system only "/" separates folders; "\" and ":" belong to names.
     std::string name = path;
     if (!UseFullPath && !RelativeToFolder.empty()) {

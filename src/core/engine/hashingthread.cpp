@@ -264,7 +264,7 @@ void THashingThread::SkipOwnedBy(TQueueOwner owner) {
 }
 
 void THashingThread::ProcessFile(const TQueuedFile& file) {
-    auto record = std::make_shared<THashFile>(file.Name);
+    auto record = m_names.NewRecord(file.Name);
     NotifyFile(heFileStarted, record);
     try {
         TFileDescriptor input;
@@ -299,7 +299,7 @@ void THashingThread::ProcessFile(const TQueuedFile& file) {
 
 std::string THashingThread::HashFile(THashFile& record, const TQueuedFile& queued, TFileDescriptor input) {
     const TFileSource source = queued.Source;
-    const std::string& path = record.FileName();
+    const std::string path = record.FileName();
     // What the path leads to was looked up a moment ago for the file information.
     const TFileInfo info = record.FileInfo();
     if (info.Attributes & faDirectory)

@@ -195,6 +195,7 @@ private:
     void Post(THashingNotice notice);
 
     TDigestAlgorithmList m_digests;
+    TSharedFolderNames m_names;          // the records' names, each folder's once
     std::unique_ptr<uint8_t[]> m_buffer; // BufferSize bytes, allocated at the first file
     TFileQueue* m_queue = nullptr;
     std::mutex m_sinkLock;

@@ -1,26 +1,10 @@
 #include "core/view/typedpath.h"
 
+#include "core/base/textutil.h"
+
 namespace dorvane {
 
 namespace {
-
-std::string_view trimControls(std::string_view text) {
-    while (!text.empty() && static_cast<unsigned char>(text.front()) <= 32)
-        text.remove_prefix(1);
-    while (!text.empty() && static_cast<unsigned char>(text.back()) <= 32)
-        text.remove_suffix(1);
-    return text;
-}
-
-int hexValue(char c) {
-    if (c >= '0' && c <= '9')
-        return c - '0';
-    if (c >= 'a' && c <= 'f')
-        return c - 'a' + 10;
-    if (c >= 'A' && c <= 'F')
-        return c - 'A' + 10;
-    return -1;
-}
 
 // %XX escapes decoded; a "%" without two hex digits after it stays as it is.
 std::string percentDecoded(std::string_view text) {
@@ -28,8 +12,8 @@ std::string percentDecoded(std::string_view text) {
     out.reserve(text.size());
     for (size_t i = 0; i < text.size(); ++i) {
         if (text[i] == '%' && i + 2 < text.size()) {
-            const int high = hexValue(text[i + 1]);
-            const int low = hexValue(text[i + 2]);
+            const int high = HexDigitValue(text[i + 1]);
+            const int low = HexDigitValue(text[i + 2]);
             if (high >= 0 && low >= 0) {
                 out += static_cast<char>(high * 16 + low);
                 i += 2;
@@ -57,13 +41,13 @@ bool startsWithNoCase(std::string_view text, std::string_view prefix) {
 } // namespace
 
 bool TypedPathIsEmpty(std::string_view text) {
-    return trimControls(text).empty();
+    return TrimControls(text).empty();
 }
 
 std::string ResolveTypedPath(std::string_view text, std::string_view home) {
-    text = trimControls(text);
+    text = TrimControls(text);
     if (text.size() >= 2 && (text.front() == '"' || text.front() == '\'') && text.back() == text.front())
-        text = trimControls(text.substr(1, text.size() - 2));
+        text = TrimControls(text.substr(1, text.size() - 2));
 
     if (startsWithNoCase(text, "file://")) {
         std::string_view rest = text.substr(7);

@@ -8,6 +8,7 @@
 #include <chrono>
 #include <cstdio>
 #include <limits>
+#include <malloc.h>
 #include <utility>
 
 #include "core/i18n/messages.h"
@@ -225,6 +226,7 @@ void TWorkerDispatch::HandleWorkerEvent(const THashingNotice& notice) {
             SetStatus(qs(sStatusCancelled));
         else
             SetStatus(qs(sStatusFinished), true);
+        GiveBackFreedMemory();
         break;
     }
     DisplayChanged();
@@ -337,6 +339,20 @@ void TWorkerDispatch::RepaintResults() {
         m_messages.ScrollToLast();
         m_messages.ShowMessagesArea(true, false);
     }
+}
+
+void TWorkerDispatch::GiveBackFreedMemory() {
+    // Hashing many files leaves the heap full of small holes between the
+    // records the log keeps: the queued names, notices and digest texts of
+    // files long done. Once a large batch is over they go back to the system;
+    // the walk over the heap costs milliseconds, once per batch.
+    constexpr int kBatch = 10000;
+    if (m_log.Count() < m_logAtLastGiveBack) // cleared since
+        m_logAtLastGiveBack = 0;
+    if (m_log.Count() - m_logAtLastGiveBack < kBatch)
+        return;
+    m_logAtLastGiveBack = m_log.Count();
+    malloc_trim(0);
 }
 
 void TWorkerDispatch::ReportFinished() {

@@ -107,6 +107,8 @@ private:
     void DisplayChanged();
     void ScheduleRepaint();
     void ReportFinished();
+    /// After a large batch, the heap's free memory goes back to the system.
+    void GiveBackFreedMemory();
     void TimerSpeedTimer();
     /// The file's line (bytes done, time left) and the queue's bar and line.
     void UpdateProgressLines();
@@ -121,6 +123,7 @@ private:
     std::vector<dorvane::THashingNotice> m_taken; // taken from the client, applied from m_takenNext on
     size_t m_takenNext = 0;
     bool m_wasWorking = false;
+    int m_logAtLastGiveBack = 0; // log size when freed memory last went back to the system
     bool m_inBatch = false;
     TPendingDisplay m_pending;
     dorvane::TFileInfo m_currentFileInfo{};

@@ -24,7 +24,7 @@ const char* const kFixtureDate = "10/23/18 14:34:56";
 const char* const kFixtureHost = "dorvane.example.org";
 
 THashFilePtr makeRecord(std::string path, std::initializer_list<std::pair<THashType, std::string>> values) {
-    auto record = std::make_shared<THashFile>(std::move(path));
+    auto record = THashFile::New(std::move(path));
     THashList hashes;
     for (const auto& [type, value] : values)
         hashes.SetValue(type, value);

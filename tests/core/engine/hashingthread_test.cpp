@@ -491,7 +491,7 @@ TEST_F(HashingThreadTest, DestroyingTheThreadMidFileEndsAfterThePieceInHand) {
 TEST_F(HashingThreadTest, ClearingTheLogWhileTheRecordIsFilledIsSafe) {
     const std::string a = dir.write("a", Pattern(kBuf * 2));
     THashFileList log;
-    std::weak_ptr<THashFile> watched;
+    THashFilePtr watched;
     sink.SetKeepRecords(false);
     sink.SetHook([&](const THashingNotice& n) {
         if (n.Kind == heFileStarted) {
@@ -505,7 +505,7 @@ TEST_F(HashingThreadTest, ClearingTheLogWhileTheRecordIsFilledIsSafe) {
     ASSERT_TRUE(sink.WaitFor(heIdle));
 
     EXPECT_EQ(sink.Count(heFileFinished), 1);
-    EXPECT_TRUE(watched.expired()); // freed once the worker was done with it
+    EXPECT_EQ(watched.use_count(), 1u); // neither the worker nor the log holds it any more
 }
 
 TEST(FileQueueTest, FirstInFirstOut) {

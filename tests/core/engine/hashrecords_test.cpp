@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <climits>
+#include <cstdint>
 #include <filesystem>
 #include <memory>
 #include <utility>
@@ -78,6 +80,42 @@ TEST(HashList, AllTypesWithLongAndShortValues) {
         checkAll("after replacing " + std::to_string(type));
     }
     EXPECT_EQ(list.FindType(CaseHashText(expected[htBLAKE3], false)), htBLAKE3);
+}
+
+// Digests are kept as bytes when their text allows it; whatever the form, a
+// value reads back exactly as it was set, letter case included.
+TEST(HashList, ValuesReadBackInTheirOwnForm) {
+    const struct {
+        THashType type;
+        std::string value;
+    } cases[] = {
+        {htCRC32, "4C2750BD"},                                // upper-case digest
+        {htMD5, "d41d8cd98f00b204e9800998ecf8427e"},          // lower-case digest
+        {htSHA1, "0123456789012345678901234567890123456789"}, // no letters at all
+        {htMD4, "D41d8cd98f00b204e9800998ecf8427f"},          // mixed case: kept as text
+        {htMD2, "d41d8cd98f00b204e9800998ecf8427"},           // one digit short
+        {htED2K, "d41d8cd98f00b204e9800998ecf8427e0"},        // one digit long
+        {htSHA256, std::string(63, 'a') + "g"},               // not hexadecimal
+        {htXXH32, "0a1b2c3d"},
+        {htRIPEMD128, std::string(32, ' ')},
+    };
+    THashList list;
+    for (const auto& c : cases)
+        list.SetValue(c.type, c.value);
+    // Copies and moves hold the same values; the original stays whole after a
+    // copy, and a moved-from list is empty.
+    THashList copy = list;
+    THashList assigned;
+    assigned.SetValue(htSHA512, "x");
+    assigned = copy;
+    THashList moved = std::move(copy);
+    for (const THashList* l : {&list, &assigned, &moved})
+        for (const auto& c : cases)
+            EXPECT_EQ(l->GetValue(c.type), c.value) << "type " << c.type;
+    EXPECT_FALSE(assigned.HasValue(htSHA512));
+    EXPECT_TRUE(copy.Types().empty()); // NOLINT(bugprone-use-after-move): moved-from state is defined
+    EXPECT_EQ(list.FindType("4c2750bd"), htCRC32);
+    EXPECT_EQ(list.FindType("D41D8CD98F00B204E9800998ECF8427E"), htMD5);
 }
 
 TEST(HashList, PresenceFollowsSetValueAndClear) {
@@ -177,7 +215,8 @@ TEST(HashFile, ReadFileInfo) {
     test::TempDir dir;
     const std::string path = dir.write("data.bin", std::string(1234, 'x'));
 
-    THashFile record(path);
+    const THashFilePtr held = THashFile::New(path);
+    THashFile& record = *held;
     EXPECT_EQ(record.FileName(), path);
     EXPECT_EQ(record.ViewerIndex, 0);
     EXPECT_TRUE(record.Hashes().Types().empty());
@@ -197,16 +236,50 @@ TEST(HashFile, ReadFileInfo) {
     EXPECT_TRUE(record.FileInfo().Valid);
     EXPECT_EQ(record.FileInfo().Size, 1234);
 
-    THashFile never(path);
-    EXPECT_EQ(readError(never), gone);
-    EXPECT_FALSE(never.FileInfo().Valid);
-    THashFile underAFile(path + "/.."); // a file taken for a folder: a reason other than "missing"
+    const THashFilePtr never = THashFile::New(path);
+    EXPECT_EQ(readError(*never), gone);
+    EXPECT_FALSE(never->FileInfo().Valid);
+    const THashFilePtr underAFile =
+        THashFile::New(path + "/.."); // a file taken for a folder: a reason other than "missing"
     dir.write("data.bin", "x");
-    EXPECT_EQ(readError(underAFile), "Failed to read file properties \"" + path + "/..\": Not a directory");
+    EXPECT_EQ(readError(*underAFile), "Failed to read file properties \"" + path + "/..\": Not a directory");
+}
+
+// A record keeps its file information packed; every time a clock gives and
+// both states of Valid come back as they were set.
+TEST(HashFile, FileInformationComesBackAsSet) {
+    const TDateTime times[] = {
+        {},                         // a file system without birth times
+        {1970, 1, 1, 0, 0, 0},      // the epoch
+        {2016, 12, 31, 23, 59, 60}, // a leap second
+        {1601, 1, 1, 0, 0, 1},      // the oldest time some file systems hold
+        {9999, 12, 31, 23, 59, 59},
+        {-292, 2, 29, 12, 30, 45},    // far before the epoch
+        {2147483647, 7, 15, 6, 7, 8}, // the largest year an int holds
+    };
+    const THashFilePtr record = THashFile::New("/data/file");
+    for (const TDateTime& created : times) {
+        for (bool valid : {true, false}) {
+            TFileInfo info;
+            info.Size = valid ? INT64_MAX : -1;
+            info.Created = created;
+            info.Modified = times[std::size(times) - 1 - static_cast<size_t>(&created - times)];
+            info.Attributes = faReadOnly | faSymLink | faArchive;
+            info.Valid = valid;
+            record->SetFileInfo(info);
+            const TFileInfo back = record->FileInfo();
+            EXPECT_EQ(back.Created, info.Created) << FormatDateTime(created);
+            EXPECT_EQ(back.Modified, info.Modified) << FormatDateTime(info.Modified);
+            EXPECT_EQ(back.Size, info.Size);
+            EXPECT_EQ(back.Attributes, info.Attributes);
+            EXPECT_EQ(back.Valid, valid);
+        }
+    }
 }
 
 TEST(HashFile, HashesAreStoredAsGiven) {
-    THashFile record("/nowhere/name");
+    const THashFilePtr held = THashFile::New("/nowhere/name");
+    THashFile& record = *held;
     record.SetHashes(listOf({{htSHA256, "ABCDEF"}, {htMD5, "abcdef"}}));
     const THashList hashes = record.Hashes();
     EXPECT_EQ(hashes.Types(), (THashTypes{htMD5, htSHA256}));
@@ -214,19 +287,41 @@ TEST(HashFile, HashesAreStoredAsGiven) {
     EXPECT_EQ(hashes.GetValue(htMD5), "abcdef");
 }
 
+// Records made one after the other give back the path each was made from,
+// whether or not it shares its folder with the record before.
+TEST(SharedFolderNames, EveryRecordKeepsItsWholePath) {
+    const char* paths[] = {"/data/a/one.bin",
+                           "/data/a/two.bin",
+                           "/data/b/one.bin",
+                           "/data/a/three.bin",
+                           "relative.txt",
+                           "dir/x",
+                           "/",
+                           "/data/a/",
+                           "/data/a/one.bin",
+                           "trail.txt ",
+                           "-"};
+    TSharedFolderNames names;
+    std::vector<THashFilePtr> records;
+    for (const char* path : paths)
+        records.push_back(names.NewRecord(path));
+    for (size_t i = 0; i < std::size(paths); ++i)
+        EXPECT_EQ(records[i]->FileName(), paths[i]);
+}
+
 TEST(HashFileList, PreviousByIdentity) {
     THashFileList log;
     for (const char* name : {"a", "b", "c"})
-        log.Add(std::make_shared<THashFile>(name));
+        log.Add(THashFile::New(name));
     // A record with the same name as one in the log is still not in the log.
-    THashFile stranger("b");
+    const THashFilePtr stranger = THashFile::New("b");
 
     const struct {
         const THashFile* record;
         const THashFile* previous;
     } cases[] = {
-        {log.Items(0), nullptr}, {log.Items(1), log.Items(0)}, {log.Items(2), log.Items(1)},
-        {&stranger, nullptr},    {nullptr, nullptr},
+        {log.Items(0), nullptr},   {log.Items(1), log.Items(0)}, {log.Items(2), log.Items(1)},
+        {stranger.get(), nullptr}, {nullptr, nullptr},
     };
     for (const auto& c : cases)
         EXPECT_EQ(log.Previous(c.record), c.previous);
@@ -237,17 +332,12 @@ TEST(HashFileList, PreviousByIdentity) {
 // Clearing the log frees its records, except one the hashing thread still holds.
 TEST(HashFileList, ClearFreesRecordsNotHeldElsewhere) {
     THashFileList log;
-    THashFilePtr heldByWorker = std::make_shared<THashFile>("busy");
-    std::weak_ptr<THashFile> finished;
-    {
-        auto record = std::make_shared<THashFile>("done");
-        finished = record;
-        log.Add(std::move(record));
-    }
+    THashFilePtr heldByWorker = THashFile::New("busy");
+    log.Add(THashFile::New("done"));
     log.Add(heldByWorker);
+    EXPECT_EQ(heldByWorker.use_count(), 2u);
     log.Clear();
     EXPECT_EQ(log.Count(), 0);
-    EXPECT_TRUE(finished.expired());
-    EXPECT_EQ(heldByWorker.use_count(), 1);
+    EXPECT_EQ(heldByWorker.use_count(), 1u);
     EXPECT_EQ(log.Previous(heldByWorker.get()), nullptr);
 }

@@ -84,7 +84,7 @@ TEST(ExportTextTest, TabSeparatedText) {
 
 THashFilePtr Record(const std::string& name, std::initializer_list<std::pair<THashType, std::string>> hashes,
                     int64_t size = -1) {
-    auto r = std::make_shared<THashFile>(name);
+    auto r = THashFile::New(name);
     THashList list;
     for (const auto& [type, value] : hashes)
         list.SetValue(type, value);

@@ -43,7 +43,7 @@ using namespace dorvane;
 namespace {
 
 THashFilePtr Record(const std::string& name, const std::string& crc32) {
-    auto record = std::make_shared<THashFile>(name);
+    auto record = THashFile::New(name);
     TFileInfo info;
     info.Size = 1234;
     info.Valid = true;

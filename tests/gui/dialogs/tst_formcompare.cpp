@@ -167,9 +167,9 @@ private slots:
         QVERIFY(m_form->isVisible() && !m_form->isMinimized());
 
         TFormCompareFiles window;
-        THashFile file("/data/a.bin");
+        const THashFilePtr file = THashFile::New("/data/a.bin");
         window.showMinimized();
-        window.CompareFiles(file, file);
+        window.CompareFiles(*file, *file);
         QVERIFY(window.isVisible() && !window.isMinimized());
     }
 
@@ -210,8 +210,10 @@ private slots:
     void compareFilesReport() {
         Settings().UpperCaseHash = true;
         TFormCompareFiles window;
-        THashFile fileA("/data/a.bin");
-        THashFile fileB("/data/b.bin");
+        const THashFilePtr heldA = THashFile::New("/data/a.bin");
+        const THashFilePtr heldB = THashFile::New("/data/b.bin");
+        THashFile& fileA = *heldA;
+        THashFile& fileB = *heldB;
         THashList a, b;
         a.SetValue(htCRC32, "0a0b0c0d");
         a.SetValue(htMD5, kMD5.toStdString());

@@ -33,7 +33,7 @@ class TestFormSettings : public QObject {
 private:
     std::unique_ptr<TApplicationController> m_app;
     TFormSettings* m_form = nullptr;
-    std::unique_ptr<THashFile> m_record;
+    THashFilePtr m_record;
 
     QCheckBox* Box(const char* name) const {
         auto* box = m_form->findChild<QCheckBox*>(name);
@@ -63,7 +63,7 @@ private slots:
     void init() {
         Settings().UpperCaseHash = false;
         m_app->FormLogViewer().ClearRows();
-        m_record = std::make_unique<THashFile>("/data/x");
+        m_record = THashFile::New("/data/x");
         THashList hashes;
         hashes.SetValue(htMD5, "abcdef0123");
         m_record->SetHashes(hashes);

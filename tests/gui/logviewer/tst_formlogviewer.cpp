@@ -22,9 +22,9 @@ using namespace dorvane;
 
 namespace {
 
-std::unique_ptr<THashFile> Record(const std::string& name, int64_t size,
-                                  std::initializer_list<std::pair<THashType, std::string>> hashes) {
-    auto record = std::make_unique<THashFile>(name);
+THashFilePtr Record(const std::string& name, int64_t size,
+                    std::initializer_list<std::pair<THashType, std::string>> hashes) {
+    auto record = THashFile::New(name);
     TFileInfo info;
     info.Size = size;
     info.Valid = true;
@@ -44,7 +44,7 @@ class TestFormLogViewer : public QObject {
 private:
     std::unique_ptr<TFormLogViewer> m_viewer;
     QTableView* m_list = nullptr;
-    std::unique_ptr<THashFile> m_a, m_b, m_c;
+    THashFilePtr m_a, m_b, m_c;
 
     void AddAll() {
         m_viewer->AddFile(*m_a);
@@ -248,9 +248,9 @@ private slots:
     void numberColumnFitsTheRowCount() {
         const int narrow = m_list->columnWidth(0);
         QCOMPARE(narrow, 30);
-        std::vector<std::unique_ptr<THashFile>> records;
+        std::vector<THashFilePtr> records;
         for (int i = 0; i < 100000; ++i) {
-            records.push_back(std::make_unique<THashFile>("/f"));
+            records.push_back(THashFile::New("/f"));
             m_viewer->AddFile(*records.back());
         }
         QCOMPARE(records.back()->ViewerIndex, 99999);

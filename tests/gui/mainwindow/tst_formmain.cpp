@@ -253,7 +253,7 @@ void TestFormMain::noticeBurstFromAFakeWorkerLandsWhole() {
     constexpr int kFiles = 6000;
     std::vector<THashFilePtr> records;
     for (int i = 0; i < kFiles; ++i) {
-        auto record = std::make_shared<THashFile>("/burst/" + std::to_string(i));
+        auto record = THashFile::New("/burst/" + std::to_string(i));
         TFileInfo info;
         info.Size = i;
         info.Valid = true;
@@ -1052,7 +1052,7 @@ void TestFormMain::progressShowsBytesTimeAndTheQueue() {
         notice.Number = number;
         sink->Post(std::move(notice));
     };
-    auto record = std::make_shared<THashFile>("/data/big.iso");
+    auto record = THashFile::New("/data/big.iso");
     TFileInfo info;
     info.Size = 100 * 1048576LL;
     info.Valid = true;
