@@ -21,8 +21,8 @@ struct TVerifyTexts {
     std::string Missing = "MISSING";
     std::string Error = "ERROR";
     std::string Skipped = "Skipped";
-    std::string Unsupported = "Unsupported";
-    std::string Unlisted = "Unlisted";
+    std::string Unsupported = "UNSUPPORTED";
+    std::string Unlisted = "UNLISTED";
     /// Counts of OK, failed, missing and unreadable files, and of improperly formatted lines.
     std::string Summary = "OK: %d   Failed: %d   Missing: %d   Errors: %d   Improperly formatted lines: %d";
     /// Counts of skipped lines and of lines a cancelled check did not come to, when there are any.

@@ -70,7 +70,7 @@ TEST(VerifyView, StatusWords) {
     EXPECT_FALSE(IsCheckProblem(csOK));
     EXPECT_TRUE(IsCheckProblem(csFailed) && IsCheckProblem(csMissing) && IsCheckProblem(csError));
     // A file no line names is a problem of the check file, shown with the problems.
-    EXPECT_EQ(VerifyStatusWord(csUnlisted, true, texts), "Unlisted");
+    EXPECT_EQ(VerifyStatusWord(csUnlisted, true, texts), "UNLISTED");
     EXPECT_TRUE(IsCheckProblem(csUnlisted));
     EXPECT_FALSE(IsCheckProblem(csUnsupported));
 }
@@ -81,7 +81,7 @@ TEST(VerifyView, AnUnlistedFileIsARowWithItsNameOnly) {
     const size_t unlisted = TCheckFixture::EntryCount;
     const TVerifyTexts texts;
     EXPECT_EQ(VerifyRowCells(fixture.Plan, unlisted, true, false, texts),
-              (TCells{"Unlisted", "sub/extra.txt", "", "", ""}));
+              (TCells{"UNLISTED", "sub/extra.txt", "", "", ""}));
     SettleCheckPlan(fixture.Plan);
     EXPECT_EQ(ProblemEntries(fixture.Plan), (std::vector<size_t>{TCheckFixture::Changed, TCheckFixture::Gone,
                                                                  TCheckFixture::Folder, unlisted}));
