@@ -249,6 +249,7 @@ private:
         case csWaiting:
         case csSkipped:
         case csNotChecked:
+        case csUnlisted: // this tool lists the files nobody named itself, after the lines
             return;
         }
         if (print) {

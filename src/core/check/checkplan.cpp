@@ -9,6 +9,7 @@
 #include <unordered_set>
 
 #include "core/base/functions.h"
+#include "core/check/unlisted.h"
 
 namespace dorvane {
 
@@ -34,6 +35,8 @@ std::string CheckStatusText(TCheckStatus status) {
         return "NOT CHECKED";
     case csUnsupported:
         return "UNSUPPORTED";
+    case csUnlisted:
+        return "UNLISTED";
     case csWaiting:
         break;
     }
@@ -135,6 +138,20 @@ void TCheckPlan::Add(TCheckFile file) {
         m_items.shrink_to_fit(); // fewer items than lines when files have several
 }
 
+void TCheckPlan::AddUnlisted(std::string name, std::string path) {
+    if (m_started)
+        throw std::logic_error("TCheckPlan::AddUnlisted after the first result");
+    if (m_checkFiles.empty())
+        throw std::logic_error("TCheckPlan::AddUnlisted before a check file");
+    TCheckEntry entry;
+    entry.Name = std::move(name);
+    entry.Path = std::move(path);
+    m_entries.push_back(std::move(entry));
+    m_shownType.push_back(static_cast<uint8_t>(htNone));
+    m_status.push_back(static_cast<uint8_t>(csUnlisted));
+    ++m_counts.Unlisted;
+}
+
 size_t TCheckPlan::CheckFileOf(size_t entry) const {
     // The entries of each check file follow those of the one before.
     const auto after = std::upper_bound(m_checkFileBegins.begin(), m_checkFileBegins.end(), entry);
@@ -171,6 +188,8 @@ int& TCheckPlan::counter(TCheckStatus status) {
         return m_counts.NotChecked;
     case csUnsupported:
         return m_counts.Unsupported;
+    case csUnlisted:
+        return m_counts.Unlisted;
     case csWaiting:
         break;
     }
@@ -281,8 +300,32 @@ std::string TCheckPlan::ResultLine(size_t entry) const {
     return (escaped ? "\\" : "") + name + ": " + CheckStatusText(status);
 }
 
+namespace {
+
+// The files below the check file's folder that none of its lines names, the check files left out.
+std::vector<std::string> unlistedFiles(const std::string& checkFile, const TCheckFile& lines,
+                                       const std::vector<std::string>& checkFiles,
+                                       const std::atomic<bool>* cancel) {
+    TFileIdentities listed;
+    for (const std::string& name : checkFiles)
+        listed.Add(name);
+    for (const TCheckEntry& entry : lines.Entries)
+        listed.Add(entry.Path);
+    return FindUnlistedFiles(CheckFileFolder(checkFile), listed,
+                             [cancel] { return cancel && cancel->load(); });
+}
+
+} // namespace
+
 TCheckPlanRead ReadCheckPlan(const std::vector<std::string>& checkFiles, const TCheckReadOptions& options,
                              bool measure) {
+    TCheckPlanOptions planOptions;
+    planOptions.Measure = measure;
+    return ReadCheckPlan(checkFiles, options, planOptions);
+}
+
+TCheckPlanRead ReadCheckPlan(const std::vector<std::string>& checkFiles, const TCheckReadOptions& options,
+                             const TCheckPlanOptions& planOptions) {
     TCheckPlanRead read;
     read.Plan = std::make_unique<TCheckPlan>();
     for (const std::string& name : checkFiles) {
@@ -295,7 +338,18 @@ TCheckPlanRead ReadCheckPlan(const std::vector<std::string>& checkFiles, const T
             if (lines.CutShort)
                 file.Warning = FormatMessage(sCheckFileCut.text(),
                                              {CheckFileDisplayName(name), FormatSize(options.MaxBytes)});
+            std::vector<std::string> unlisted;
+            if (planOptions.ListUnlisted) {
+                unlisted = unlistedFiles(name, lines, checkFiles, options.Cancel);
+                if (options.Cancel && options.Cancel->load())
+                    throw ECheckFileCancelled("cancelled");
+            }
             read.Plan->Add(std::move(lines));
+            const std::string folder = CheckFileFolder(name);
+            for (std::string& unlistedName : unlisted) {
+                std::string path = ResolveCheckName(unlistedName, folder);
+                read.Plan->AddUnlisted(std::move(unlistedName), std::move(path));
+            }
             file.End = read.Plan->Entries().size();
         } catch (const ECheckFileCancelled&) {
             read.Cancelled = true;
@@ -307,7 +361,7 @@ TCheckPlanRead ReadCheckPlan(const std::vector<std::string>& checkFiles, const T
         }
         read.Files.push_back(std::move(file));
     }
-    if (measure) {
+    if (planOptions.Measure) {
         read.Plan->MeasureItems(options.Cancel);
         read.Cancelled = options.Cancel && options.Cancel->load();
     }

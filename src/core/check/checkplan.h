@@ -35,11 +35,15 @@ enum TCheckStatus : int {
     csNotChecked = 6,
     /// the line names an algorithm we do not compute (TCheckEntry::Tag)
     csUnsupported = 7,
+    /// not a line: a file below the check file's folder that none of its lines names
+    /// (TCheckPlan::AddUnlisted)
+    csUnlisted = 8,
 };
+constexpr int csLast = csUnlisted;
 
 /// The word checksum tools print for a line: "OK", "FAILED", "FAILED open or read"
 /// (missing and unreadable files); "SKIPPED" and "NOT CHECKED" for lines a cancelled check
-/// left unverified; empty while waiting.
+/// left unverified; "UNSUPPORTED", and "UNLISTED" for a file no line names; empty while waiting.
 std::string CheckStatusText(TCheckStatus status);
 
 /// One file a check has to read, with every algorithm its lines need.
@@ -73,6 +77,7 @@ struct TCheckCounts {
     int Skipped = 0;
     int NotChecked = 0;
     int Unsupported = 0; ///< lines of an algorithm we do not compute
+    int Unlisted = 0;    ///< files below a check file's folder that none of its lines names
     int BadLines = 0;    ///< lines of the check files that could not be read
 };
 
@@ -97,6 +102,10 @@ public:
 
     /// Takes the entries of a check file. Every check file is added before the first result.
     void Add(TCheckFile file);
+    /// Adds a file of the folder of the check file added last that none of its lines names:
+    /// an entry of that check file with the status csUnlisted, named name (as a line there would
+    /// name it) and found at path, which nothing reads. Before the first result, like Add.
+    void AddUnlisted(std::string name, std::string path);
 
     const std::vector<std::string>& CheckFiles() const { return m_checkFiles; }
     const std::vector<TCheckEntry>& Entries() const { return m_entries; }
@@ -172,9 +181,22 @@ struct TCheckPlanRead {
     bool Cancelled = false;            ///< options.Cancel stopped the reading: the plan is incomplete
 };
 
+/// What ReadCheckPlan does besides reading the check files.
+struct TCheckPlanOptions {
+    /// The items' sizes are looked up (TCheckPlan::MeasureItems).
+    bool Measure = false;
+    /// After the lines of each check file that could be read, the files below its folder that
+    /// none of its lines names (the check files themselves left out), found as FindUnlistedFiles
+    /// finds them, as entries of their own (TCheckPlan::AddUnlisted).
+    bool ListUnlisted = false;
+};
+
 /// Reads every check file into one plan, in order; a check file that cannot be used at all is
-/// noted with its reason and the others are read all the same. With measure, the items' sizes
-/// are looked up too (TCheckPlan::MeasureItems).
+/// noted with its reason and the others are read all the same. options.Cancel stops the
+/// reading, and the walks of ListUnlisted, early.
+TCheckPlanRead ReadCheckPlan(const std::vector<std::string>& checkFiles, const TCheckReadOptions& options,
+                             const TCheckPlanOptions& planOptions);
+/// ReadCheckPlan that looks up the items' sizes when measure is set.
 TCheckPlanRead ReadCheckPlan(const std::vector<std::string>& checkFiles, const TCheckReadOptions& options,
                              bool measure = false);
 

@@ -24,6 +24,8 @@ const std::string& VerifyStatusWord(TCheckStatus status, bool ended, const TVeri
         return texts.NotChecked;
     case csUnsupported:
         return texts.Unsupported;
+    case csUnlisted:
+        return texts.Unlisted;
     case csWaiting:
         break;
     }
@@ -83,7 +85,23 @@ std::string VerifySummaryText(const TCheckCounts& counts, const TVerifyTexts& te
         summary +=
             "   " + FormatMessage(texts.SummaryUnchecked, {InsertThousandSeparators(',', counts.Skipped),
                                                            InsertThousandSeparators(',', counts.NotChecked)});
+    if (counts.Unsupported > 0)
+        summary += "   " + FormatMessage(texts.SummaryUnsupported,
+                                         {InsertThousandSeparators(',', counts.Unsupported)});
+    if (counts.Unlisted > 0)
+        summary +=
+            "   " + FormatMessage(texts.SummaryUnlisted, {InsertThousandSeparators(',', counts.Unlisted)});
     return summary;
+}
+
+std::vector<size_t> DigestDifferences(std::string_view a, std::string_view b) {
+    const auto fold = [](char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; };
+    std::vector<size_t> positions;
+    const size_t longer = std::max(a.size(), b.size());
+    for (size_t i = 0; i < longer; ++i)
+        if (i >= a.size() || i >= b.size() || fold(a[i]) != fold(b[i]))
+            positions.push_back(i);
+    return positions;
 }
 
 std::string CheckResultText(const TCheckPlan& plan, const std::vector<size_t>& entries) {

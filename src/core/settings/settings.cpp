@@ -33,6 +33,14 @@ void writeBool(TIniFile& ini, std::string_view section, std::string_view key, bo
     ini.WriteString(section, key, value ? "1" : "0");
 }
 
+THashTypes classicPart(THashTypes types) {
+    return THashTypes(types.mask() & DefaultHashTypes().mask());
+}
+
+THashTypes newerPart(THashTypes types) {
+    return THashTypes(types.mask() & ~DefaultHashTypes().mask());
+}
+
 } // namespace
 
 void TSettings::Reset() {
@@ -40,6 +48,7 @@ void TSettings::Reset() {
     m_stored.clear();
     UpperCaseHash = false;
     HashTypes = DefaultHashTypes();
+    NewerHashRows = THashTypes();
     SaveLogHashType = htNone;
     SaveLogVerifyFormat = vfSFV;
     SaveLogFileName.clear();
@@ -140,11 +149,19 @@ void TSettings::LoadFromStream(std::istream& stream) {
     ini.LoadFromText(text);
 
     UpperCaseHash = readBool(ini, secGeneral, "UpperCaseHash", UpperCaseHash);
-    // The window's rows and Save Log offer the ten classic types; a newer name
-    // in these keys is left out, as an unknown one is.
-    HashTypes = THashTypes(
-        HashTypesFromText(ini.ReadString(secGeneral, "HashTypes", HashTypesToText(HashTypes))).mask() &
-        DefaultHashTypes().mask());
+    // HashTypes and SaveLog's HashType name the ten classic types only, as every copy of the
+    // program reads them; a newer name there is left out, as an unknown one is. The newer types
+    // have keys of their own: the rows shown, and which of them are ticked (all when the key is
+    // missing, as a row is when it is turned on).
+    const THashTypes classic = classicPart(
+        HashTypesFromText(ini.ReadString(secGeneral, "HashTypes", HashTypesToText(classicPart(HashTypes)))));
+    NewerHashRows = newerPart(
+        HashTypesFromText(ini.ReadString(secGeneral, "NewerHashRows", HashTypesToText(NewerHashRows))));
+    const THashTypes newerTicked = THashTypes(
+        HashTypesFromText(ini.ReadString(secGeneral, "NewerHashTypes", HashTypesToText(NewerHashRows)))
+            .mask() &
+        NewerHashRows.mask());
+    HashTypes = THashTypes(classic.mask() | newerTicked.mask());
     ToolbarCaptions = readBool(ini, secGeneral, "ToolbarCaptions", ToolbarCaptions);
     CompareToAnyHash = readBool(ini, secGeneral, "CompareToAnyHash", CompareToAnyHash);
     HashTextLineBreakLF = readBool(ini, secGeneral, "HashTextLineBreakLF", HashTextLineBreakLF);
@@ -152,10 +169,17 @@ void TSettings::LoadFromStream(std::istream& stream) {
     BiDiCode = ini.ReadString(secGeneral, "BiDiCode", BiDiCode);
     StayOnTop = readBool(ini, secGeneral, "StayOnTop", StayOnTop);
 
-    SaveLogHashType =
-        HashTypeFromName(ini.ReadString(secSaveLog, "HashType", HashTypeToName(SaveLogHashType)));
+    const std::string currentClassic =
+        IsClassicHashType(SaveLogHashType) ? HashTypeToName(SaveLogHashType) : "";
+    SaveLogHashType = HashTypeFromName(ini.ReadString(secSaveLog, "HashType", currentClassic));
     if (!IsClassicHashType(SaveLogHashType))
         SaveLogHashType = htNone;
+    // A newer type chosen stands beside an automatic HashType; a classic one named there wins.
+    if (SaveLogHashType == htNone) {
+        const THashType newer = HashTypeFromName(ini.ReadString(secSaveLog, "NewerHashType", ""));
+        if (IsHashType(newer) && !IsClassicHashType(newer))
+            SaveLogHashType = newer;
+    }
     SaveLogVerifyFormat = VerificationFormatFromName(
         ini.ReadString(secSaveLog, "VerifyFormat", VerificationFormatToName(SaveLogVerifyFormat)));
     SaveLogFileName = ini.ReadString(secSaveLog, "FileName", SaveLogFileName);
@@ -174,7 +198,14 @@ void TSettings::LoadFromStream(std::istream& stream) {
 void TSettings::SaveToStream(std::ostream& stream) {
     TIniFile ini;
     writeBool(ini, secGeneral, "UpperCaseHash", UpperCaseHash);
-    ini.WriteString(secGeneral, "HashTypes", HashTypesToText(HashTypes));
+    ini.WriteString(secGeneral, "HashTypes", HashTypesToText(classicPart(HashTypes)));
+    // Only when newer rows are shown: every other file stays as it always was.
+    const THashTypes rows = newerPart(NewerHashRows);
+    if (!rows.empty()) {
+        ini.WriteString(secGeneral, "NewerHashRows", HashTypesToText(rows));
+        ini.WriteString(secGeneral, "NewerHashTypes",
+                        HashTypesToText(THashTypes(HashTypes.mask() & rows.mask())));
+    }
     writeBool(ini, secGeneral, "ToolbarCaptions", ToolbarCaptions);
     writeBool(ini, secGeneral, "CompareToAnyHash", CompareToAnyHash);
     writeBool(ini, secGeneral, "HashTextLineBreakLF", HashTextLineBreakLF);
@@ -182,7 +213,10 @@ void TSettings::SaveToStream(std::ostream& stream) {
     ini.WriteString(secGeneral, "BiDiCode", BiDiCode);
     writeBool(ini, secGeneral, "StayOnTop", StayOnTop);
 
-    ini.WriteString(secSaveLog, "HashType", HashTypeToName(SaveLogHashType));
+    const bool newerSaveLogType = IsHashType(SaveLogHashType) && !IsClassicHashType(SaveLogHashType);
+    ini.WriteString(secSaveLog, "HashType", newerSaveLogType ? "" : HashTypeToName(SaveLogHashType));
+    if (newerSaveLogType)
+        ini.WriteString(secSaveLog, "NewerHashType", HashTypeToName(SaveLogHashType));
     ini.WriteString(secSaveLog, "VerifyFormat", VerificationFormatToName(SaveLogVerifyFormat));
     ini.WriteString(secSaveLog, "FileName", SaveLogFileName);
     writeBool(ini, secSaveLog, "UseFullPath", SaveLogUseFullPath);

@@ -16,8 +16,17 @@ public:
     TSettings() { Reset(); }
 
     bool UpperCaseHash;
+    /// The ticked types of the main window's rows: the ten classic ones (key HashTypes) and those
+    /// of the newer rows shown (key NewerHashTypes).
     THashTypes HashTypes;
-    int SaveLogHashType;     // THashType, 0 = automatic
+    /// The newer types (after the ten classic ones) the main window shows rows for; none by
+    /// default. Stored, with the ticks of those rows, in keys of their own written only when
+    /// there are some, so that HashTypes keeps the ten and a copy of the program that does not
+    /// know them reads the file as before.
+    THashTypes NewerHashRows;
+    /// THashType, 0 = automatic. A newer type is stored in a key of its own (NewerHashType of
+    /// SaveLog), HashType then holding the automatic choice.
+    int SaveLogHashType;
     int SaveLogVerifyFormat; // TVerificationFormat
     std::string SaveLogFileName;
     bool SaveLogUseFullPath;

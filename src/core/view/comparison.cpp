@@ -101,14 +101,16 @@ TPastedDigest DigestFromPastedText(std::string_view text) {
     return pasted;
 }
 
-TDigestLengthHint DigestLengthHint(std::string_view typed, int expectedType, const THashList& available) {
+TDigestLengthHint DigestLengthHint(std::string_view typed, int expectedType, const THashList& available,
+                                   THashTypes offered) {
     TDigestLengthHint hint;
     const std::string value = NormalizeHashText(typed);
     if (!isHexDigits(value) || static_cast<int>(value.size()) == HashTypeHexDigits(expectedType))
         return hint;
-    // The window computes the ten classic types; the hint names those of them that fit.
-    for (int t = htFirst; t <= htClassicLast; ++t) {
-        if (t == expectedType || HashTypeHexDigits(t) != static_cast<int>(value.size()))
+    // The hint names the types of the window's rows that fit: those the user can have computed.
+    for (int t = htFirst; t <= htLast; ++t) {
+        if (t == expectedType || !offered.contains(static_cast<THashType>(t)) ||
+            HashTypeHexDigits(t) != static_cast<int>(value.size()))
             continue;
         const auto type = static_cast<THashType>(t);
         hint.Fitting.include(type);

@@ -64,9 +64,10 @@ struct TDigestLengthHint {
     THashTypes Computed;         ///< of these, the ones shown for the file
     THashType Matching = htNone; ///< the one whose shown digest equals the value
 };
-/// Empty (no type fitting) when the value matches, is no hexadecimal digest, or has the
-/// expected type's length.
-TDigestLengthHint DigestLengthHint(std::string_view typed, int expectedType, const THashList& available);
+/// Among offered, the types the window has rows for. Empty (no type fitting) when the value
+/// matches, is no hexadecimal digest, or has the expected type's length.
+TDigestLengthHint DigestLengthHint(std::string_view typed, int expectedType, const THashList& available,
+                                   THashTypes offered);
 
 /// The texts of the length note; the window passes its translated ones.
 struct TDigestNoteTexts {

@@ -158,6 +158,12 @@ QIcon CheckStatusIcon(int status) {
     case dorvane::csSkipped:
         name = "skip";
         break;
+    case dorvane::csUnsupported:
+        name = "check-unsupported";
+        break;
+    case dorvane::csUnlisted:
+        name = "check-unlisted";
+        break;
     default:
         break;
     }

@@ -121,8 +121,11 @@ void TFormCompare::UpdateResult() {
     // A value that does not match says what its length tells: which algorithm, and whether that
     // one matches.
     const dorvane::TDigestLengthHint hint =
-        result.Match ? dorvane::TDigestLengthHint{}
-                     : dorvane::DigestLengthHint(pasted.Digest, ExpectedType, m_hashList);
+        result.Match
+            ? dorvane::TDigestLengthHint{}
+            : dorvane::DigestLengthHint(pasted.Digest, ExpectedType, m_hashList,
+                                        dorvane::THashTypes(dorvane::DefaultHashTypes().mask() |
+                                                            dorvane::Settings().NewerHashRows.mask()));
     const dorvane::TDigestNoteTexts texts{sDigestOfOtherType.text(), sDigestMatchesNone.text(),
                                           sDigestNotComputed.text(), sDigestFromLine.text()};
     ui->Label_Note->setText(QString::fromStdString(dorvane::DigestNoteText(pasted, hint, texts)));

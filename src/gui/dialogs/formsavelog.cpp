@@ -1,6 +1,7 @@
 #include "gui/dialogs/formsavelog.h"
 
 #include <QPushButton>
+#include <QShowEvent>
 #include <QStyle>
 #include <vector>
 
@@ -58,10 +59,35 @@ void TFormSaveLog::FillChoices() {
     for (int format : {dorvane::vfSFV, dorvane::vfSUM})
         ui->ComboBox_FileFormat->addItem(
             QString::fromStdString(dorvane::VerificationFormatDescription(format)), format);
+    FillHashTypes();
+}
+
+void TFormSaveLog::FillHashTypes() {
+    // "Auto", the ten classic types, then the newer ones the main window shows rows for.
+    const dorvane::THashTypes offered(dorvane::DefaultHashTypes().mask() |
+                                      dorvane::Settings().NewerHashRows.mask());
+    std::vector<int> wanted{dorvane::htNone};
+    for (int type = dorvane::htFirst; type <= dorvane::htLast; ++type)
+        if (offered.contains(static_cast<dorvane::THashType>(type)))
+            wanted.push_back(type);
+    if (ItemData(ui->ComboBox_HashType) == wanted)
+        return;
+    // The choice stays where it is still offered; otherwise "Auto".
+    const int chosen = GetHashType();
     ui->ComboBox_HashType->clear();
-    ui->ComboBox_HashType->addItem(QString::fromStdString(sHashTypeAuto.text()), 0);
-    for (int type = dorvane::htFirst; type <= dorvane::htClassicLast; ++type)
-        ui->ComboBox_HashType->addItem(QString::fromStdString(dorvane::HashTypeToName(type)), type);
+    for (int type : wanted)
+        ui->ComboBox_HashType->addItem(QString::fromStdString(type == dorvane::htNone
+                                                                  ? sHashTypeAuto.text()
+                                                                  : dorvane::HashTypeToName(type)),
+                                       type);
+    ui->ComboBox_HashType->setCurrentIndex(dorvane::ComboIndexOfData(wanted, chosen));
+}
+
+void TFormSaveLog::showEvent(QShowEvent* event) {
+    // The newer rows may have changed since the last showing.
+    if (!event->spontaneous())
+        FillHashTypes();
+    QDialog::showEvent(event);
 }
 
 void TFormSaveLog::LoadFromSettings() {

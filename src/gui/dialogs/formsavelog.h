@@ -25,8 +25,13 @@ public:
     /// The target path exactly as typed.
     QString GetTargetPath() const;
 
+protected:
+    void showEvent(QShowEvent* event) override;
+
 private:
     void FillChoices();
+    /// "Auto" and the types of the rows the main window shows, keeping the choice where it can.
+    void FillHashTypes();
     void LoadFromSettings();
     void StoreToSettings();
     void SpeedButton_BrowseClick();

@@ -3,7 +3,12 @@
 // showing, stored and applied at once on Save.
 
 #include <QDialog>
+#include <array>
 #include <memory>
+
+#include "core/engine/digests.h"
+
+class QCheckBox;
 
 namespace Ui {
 class TFormSettings;
@@ -27,6 +32,9 @@ protected:
 
 private:
     void BB_SaveClick();
+    void CreateHashRowBoxes();
 
     std::unique_ptr<Ui::TFormSettings> ui;
+    /// One box per newer type (after the ten classic ones): whether the main window shows its row.
+    std::array<QCheckBox*, dorvane::htLast + 1> m_hashRowBoxes{};
 };

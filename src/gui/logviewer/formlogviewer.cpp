@@ -106,7 +106,7 @@ void TFormLogViewer::fitFileColumn() {
 TFormLogViewer::~TFormLogViewer() = default;
 
 void TFormLogViewer::CreateHashColumns() {
-    for (int type = dorvane::htFirst; type <= dorvane::htClassicLast; ++type) {
+    for (int type = dorvane::htFirst; type <= dorvane::htLast; ++type) {
         const int column = TLogViewerModel::HashColumn(type);
         ui->ListView->setColumnWidth(column, kHashColumnWidth);
         ui->ListView->setColumnHidden(column, true);
@@ -138,7 +138,7 @@ void TFormLogViewer::UpdateFile(const dorvane::THashFile& record) {
     const dorvane::THashTypes types = record.Hashes().Types();
     if ((types.mask() & ~m_shownTypes.mask()) == 0)
         return;
-    for (int type = dorvane::htFirst; type <= dorvane::htClassicLast; ++type) {
+    for (int type = dorvane::htFirst; type <= dorvane::htLast; ++type) {
         if (types.contains(static_cast<dorvane::THashType>(type)) &&
             !m_shownTypes.contains(static_cast<dorvane::THashType>(type))) {
             ui->ListView->setColumnHidden(HashColumns[type], false);

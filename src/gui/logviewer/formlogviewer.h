@@ -57,7 +57,7 @@ private:
 
     std::unique_ptr<Ui::TFormLogViewer> ui;
     TLogViewerModel* m_model = nullptr;
-    int HashColumns[dorvane::htClassicLast + 1] = {};
+    int HashColumns[dorvane::htLast + 1] = {};
     dorvane::THashTypes m_shownTypes; // hash columns made visible
     QTimer m_flushTimer;
     int m_numberDigits = 0; // digits the "#" column is sized for

@@ -117,7 +117,7 @@ void TLogViewerModel::noteChanged(int row) {
 
 const std::array<QString, TLogViewerModel::ColumnCount>& TLogViewerModel::cachedRow(int row) const {
     if (row != m_cachedRow) {
-        const std::vector<std::string> cells = RowCells(row, DefaultHashTypes()); // the ten columns
+        const std::vector<std::string> cells = RowCells(row, AllHashTypes()); // every hash column
         for (size_t c = 0; c < m_cachedCells.size(); ++c)
             m_cachedCells[c] = c < cells.size() ? QString::fromStdString(cells[c]) : QString();
         m_cachedRow = row;

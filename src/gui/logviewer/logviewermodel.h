@@ -21,7 +21,7 @@ public:
     static constexpr int NumberColumn = 0;
     static constexpr int FileColumn = 1;
     static constexpr int SizeColumn = 2;
-    static constexpr int ColumnCount = 3 + dorvane::htClassicLast;
+    static constexpr int ColumnCount = 3 + dorvane::htLast;
     static constexpr int HashColumn(int type) { return 3 + type - dorvane::htFirst; }
 
     explicit TLogViewerModel(QObject* parent = nullptr);

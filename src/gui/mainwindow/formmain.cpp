@@ -61,7 +61,7 @@ TFormMain::TFormMain(TMainWindowLinks links, QWidget* parent)
       m_saveLog(m_links.Log) {
     ui->setupUi(this);
     m_messages = std::make_unique<TMessagesPanel>(
-        this, TMessagesWidgets{ui->ListBox_Messages, ui->Panel_Messages, ui->StatusBar,
+        this, TMessagesWidgets{ui->ListBox_Messages, ui->Panel_Messages, ui->Panel_Content, ui->StatusBar,
                                ui->ActionCopyMessages, ui->ActionClearMessages});
     m_status = std::make_unique<TStatusPanels>(
         TStatusWidgets{ui->StatusBar, ui->ProgressBar, ui->LabelFileProgress, ui->ProgressBarQueue,
@@ -171,7 +171,7 @@ void TFormMain::FormCreate() {
     // The last panel is wide enough for the hints of the row buttons, which end
     // with the row's type; longer hints are elided at their end.
     QStringList rowHints;
-    for (int type = htFirst; type <= htClassicLast; ++type)
+    for (int type = htFirst; type <= htLast; ++type)
         for (const QToolButton* button :
              {m_results->HashRow(type).CopyButton, m_results->HashRow(type).CompareButton})
             rowHints << button->statusTip();
@@ -189,6 +189,8 @@ void TFormMain::FormCreate() {
         emit FileFinished(file);
         CompareWithPrevious(file);
     });
+    // The rows of the newer types the settings show, then the ticks of every row shown.
+    m_results->ShowNewerRows(Settings().NewerHashRows);
     m_results->SetSelectedHashTypes(Settings().HashTypes);
     ApplySettings(true);
     UpdateWorkerHashTypes();
@@ -210,7 +212,7 @@ void TFormMain::FormCreate() {
 void TFormMain::SetUpKeyboard() {
     // Mnemonics once every caption is translated; the hash types' boxes are reached by Tab.
     QList<QWidget*> hashTypeBoxes;
-    for (int type = htFirst; type <= htClassicLast; ++type)
+    for (int type = htFirst; type <= htLast; ++type)
         hashTypeBoxes << m_results->HashRow(type).CheckBox;
     AssignWindowMnemonics(this, hashTypeBoxes);
 
@@ -231,7 +233,8 @@ void TFormMain::SetUpKeyboard() {
 }
 
 QRect TFormMain::HashRowsRect() const {
-    return QRect(ui->Panel_Hashes->mapToGlobal(QPoint(0, 0)), ui->Panel_Hashes->size());
+    const QWidget* rows = m_results->RowsArea();
+    return QRect(rows->mapToGlobal(QPoint(0, 0)), rows->size());
 }
 
 void TFormMain::showEvent(QShowEvent* e) {
@@ -417,6 +420,9 @@ void TFormMain::UpdateWorkerHashTypes() {
 }
 
 void TFormMain::ApplySettings(bool onlyWindow) {
+    // The rows of the newer types the settings show: the window grows or shrinks by them.
+    const int compactBefore = m_shownOnce ? m_messages->CompactClientHeight() : 0;
+    const bool rowsChanged = m_results->ShowNewerRows(Settings().NewerHashRows);
     ui->MainToolBar->setToolButtonStyle(Settings().ToolbarCaptions ? Qt::ToolButtonTextBesideIcon
                                                                    : Qt::ToolButtonIconOnly);
     // Every tool button stays on the bar, Skip and Cancel too: with captions the window is at
@@ -425,7 +431,8 @@ void TFormMain::ApplySettings(bool onlyWindow) {
         m_designMinimumWidth = minimumWidth();
     ui->MainToolBar->updateGeometry();
     const int barWidth = ui->MainToolBar->sizeHint().width();
-    const int wanted = std::max(m_designMinimumWidth, barWidth);
+    // A newer row's caption may be wider than the ten's.
+    const int wanted = std::max({m_designMinimumWidth, barWidth, minimumSizeHint().width()});
     if (wanted != minimumWidth()) {
         setMinimumWidth(wanted);
         if (width() < wanted)
@@ -433,10 +440,23 @@ void TFormMain::ApplySettings(bool onlyWindow) {
         if (isVisible())
             FitWindowIntoScreen(this);
     }
+    if (rowsChanged && m_shownOnce)
+        FitHashRows(compactBefore);
     if (!onlyWindow) {
         m_results->RecaseHashes(Settings().UpperCaseHash);
         emit LetterCaseChanged(Settings().UpperCaseHash);
     }
+}
+
+void TFormMain::FitHashRows(int compactBefore) {
+    // The rows shown changed by compact - compactBefore: the window changes by as much, its
+    // messages area keeping its height, and stays on the screen (the rows scroll if need be).
+    const int compact = m_messages->CompactClientHeight();
+    setMinimumHeight(std::min(minimumHeight(), compact));
+    if (!isMinimized() && !isMaximized() && !isFullScreen())
+        resize(width(), std::max(compact, height() + compact - compactBefore));
+    setMinimumHeight(compact);
+    FitWindowIntoScreen(this);
 }
 
 void TFormMain::CompareWithPrevious(const THashFile& finished) {

@@ -115,6 +115,8 @@ private:
     void CheckCompareKeys(Qt::KeyboardModifiers modifiers);
     void CheckCompareKeys();
     void UpdateWorkerHashTypes();
+    /// After the newer rows shown changed: the window's height and minimum follow them.
+    void FitHashRows(int compactBefore);
     void CompareWithPrevious(const dorvane::THashFile& finished);
     void AddMessage(int kind, const QString& text);
     void AddMessageLine(const QString& text);

@@ -115,9 +115,11 @@ void TMessagesPanel::layOut() const {
 }
 
 int TMessagesPanel::CompactClientHeight() const {
-    // The area keeps its top and follows the window's bottom; at this height it has none.
+    // The area keeps its top, right under the content, and follows the window's bottom; at this
+    // height it has none and the content has all it asks for.
     layOut();
-    const int top = ui.Panel_Messages->mapTo(m_window, QPoint(0, 0)).y();
+    const int top =
+        ui.Panel_Content->mapTo(m_window, QPoint(0, 0)).y() + ui.Panel_Content->sizeHint().height();
     return top + ui.StatusBar->height();
 }
 

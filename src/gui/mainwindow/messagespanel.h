@@ -16,6 +16,9 @@ class QWidget;
 struct TMessagesWidgets {
     QListWidget* ListBox_Messages = nullptr;
     QWidget* Panel_Messages = nullptr;
+    /// Directly above the area: the compact height gives it its whole height (the hash rows
+    /// in it unscrolled), whatever it has while the window is too small for it.
+    QWidget* Panel_Content = nullptr;
     QStatusBar* StatusBar = nullptr; ///< below the area: the compact height ends with it
     QAction* ActionCopyMessages = nullptr;
     QAction* ActionClearMessages = nullptr;

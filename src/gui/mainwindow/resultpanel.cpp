@@ -6,11 +6,15 @@
 #include <QEvent>
 #include <QFile>
 #include <QFontDatabase>
+#include <QGridLayout>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
+#include <QScrollArea>
+#include <QScrollBar>
 #include <QToolButton>
+#include <algorithm>
 
 #include "core/i18n/messages.h"
 #include "core/settings/settings.h"
@@ -47,6 +51,33 @@ QString nameOfLabel(const QLabel* label) {
     return text;
 }
 
+// The hash rows, as tall as they are: the window grows with them, and they scroll only when it
+// cannot (a small screen, a large scale factor), down to a few rows.
+class THashRowsArea : public QScrollArea {
+public:
+    THashRowsArea() {
+        setFrameShape(QFrame::NoFrame);
+        setWidgetResizable(true);
+        setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+        setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Maximum);
+        // Tab goes to the rows, not to the area, which scrolls to the row that takes the focus.
+        setFocusPolicy(Qt::NoFocus);
+        viewport()->setAutoFillBackground(false);
+    }
+    QSize sizeHint() const override {
+        const int frame = 2 * frameWidth();
+        return (widget() ? widget()->sizeHint() : QSize()) + QSize(frame, frame);
+    }
+    QSize minimumSizeHint() const override {
+        constexpr int kRowsAtLeast = 3;
+        constexpr int kRowHeight = 24;
+        const int frame = 2 * frameWidth();
+        const QSize rows = widget() ? widget()->minimumSizeHint() : QSize();
+        return QSize(rows.width() + verticalScrollBar()->sizeHint().width() + frame,
+                     std::min(sizeHint().height(), kRowsAtLeast * kRowHeight + frame));
+    }
+};
+
 // Long texts show their beginning, not the end where the cursor would leave them.
 void showText(QLineEdit* edit, const QString& text) {
     edit->setText(text);
@@ -80,12 +111,6 @@ TResultPanel::TResultPanel(const TResultWidgets& widgets) : ui(widgets) {
         edit->setAccessibleName(nameOfLabel(label));
     }
 
-    QFont digestFont = QFontDatabase::systemFont(QFontDatabase::FixedFont);
-    digestFont.setPixelSize(13);
-    const QIcon selectIcon = SmallImage(siSelect);
-    const QIcon copyIcon = SmallImage(siCopy);
-    const QIcon compareIcon = SmallImage(siCompare);
-
     // Select All and Select None on every hash type's box.
     auto* hashTypesMenu = new QMenu(form);
     hashTypesMenu->setObjectName("PopupMenu_HashTypes");
@@ -101,44 +126,132 @@ TResultPanel::TResultPanel(const TResultWidgets& widgets) : ui(widgets) {
         row.CompareButton = form->findChild<QToolButton*>("SB_Compare" + suffix);
         row.SelectButton = form->findChild<QToolButton*>("SB_Select" + suffix);
         Q_ASSERT(row.Edit && row.CheckBox && row.CopyButton && row.CompareButton && row.SelectButton);
-
-        row.Edit->setFont(digestFont);
-        row.Edit->setFocusPolicy(Qt::StrongFocus);
-        row.Edit->setAccessibleName(withType(sAccessDigest, type));
-        row.Edit->setToolTip(withType(sAccessDigest, type) + "\n" + qs(sHintRowKeys));
-        row.CheckBox->setToolTip(withType(sHintHashType, type));
-        row.CheckBox->setStatusTip(row.CheckBox->toolTip());
-        row.SelectButton->setAccessibleName(withType(sAccessSelect, type));
-        row.SelectButton->setToolTip(withType(sAccessSelect, type));
-        row.SelectButton->setStatusTip(row.SelectButton->toolTip());
-        row.CopyButton->setAccessibleName(withType(sAccessCopy, type));
-        row.CompareButton->setAccessibleName(withType(sAccessCompare, type));
-        for (QWidget* control :
-             {static_cast<QWidget*>(row.Edit), static_cast<QWidget*>(row.CheckBox),
-              static_cast<QWidget*>(row.SelectButton), static_cast<QWidget*>(row.CopyButton),
-              static_cast<QWidget*>(row.CompareButton)}) {
-            control->installEventFilter(this);
-            if (control != row.CheckBox)
-                control->setFocusPolicy(Qt::StrongFocus);
-        }
-        row.SelectButton->setIcon(selectIcon);
-        row.CopyButton->setIcon(copyIcon);
-        row.CompareButton->setIcon(compareIcon);
-        // Each hint ends with the type's name, so that the status bar names the row.
-        const QString name = " (" + qs(HashTypeToName(type)) + ")";
-        for (QToolButton* button : {row.CopyButton, row.CompareButton}) {
-            button->setToolTip(button->toolTip() + name);
-            button->setStatusTip(button->toolTip());
-        }
-        connect(row.CopyButton, &QToolButton::clicked, this, [this, type] { emit HashCopyClicked(type); });
-        connect(row.CompareButton, &QToolButton::clicked, this,
-                [this, type] { emit HashCompareClicked(type); });
-        connect(row.SelectButton, &QToolButton::clicked, this, [this, type] { HandleHashSelectClick(type); });
-        connect(row.CheckBox, &QCheckBox::toggled, this, &TResultPanel::HashTypesChanged);
-        QCheckBox* box = row.CheckBox;
-        connect(box, &QWidget::customContextMenuRequested, this,
-                [box, hashTypesMenu](const QPoint& p) { hashTypesMenu->popup(box->mapToGlobal(p)); });
     }
+    // The newer types' rows follow the ten, hidden until the settings show them; their buttons
+    // take the hints of the layout's, as translated.
+    const THashRow& first = HashRow(htFirst);
+    for (int type = htClassicLast + 1; type <= htLast; ++type)
+        addNewerRow(type, first.CopyButton->toolTip(), first.CompareButton->toolTip());
+    for (int type = htFirst; type <= htLast; ++type)
+        setUpRow(type, hashTypesMenu);
+
+    // The rows scroll when the window is too small for all of them; otherwise the area is as
+    // tall as the rows.
+    auto* area = new THashRowsArea;
+    area->setObjectName("ScrollBox_Hashes");
+    if (QLayout* layout = form->parentWidget()->layout())
+        delete layout->replaceWidget(form, area);
+    area->setWidget(form);
+    m_rowsArea = area;
+}
+
+void TResultPanel::addNewerRow(int type, const QString& copyHint, const QString& compareHint) {
+    auto* grid = static_cast<QGridLayout*>(ui.Panel_Hashes->layout());
+    const QString suffix = qs(HashTypeControlSuffix(static_cast<THashType>(type)));
+    THashRow& row = m_hashRows[static_cast<size_t>(type)];
+    // As the layout's rows are: flat buttons of fixed size, a box ticked, a read-only digest box.
+    auto button = [&](const QString& name, QSize size, const QString& hint) {
+        auto* b = new QToolButton(ui.Panel_Hashes);
+        b->setObjectName(name);
+        b->setFixedSize(size);
+        b->setAutoRaise(true);
+        b->setToolTip(hint);
+        b->setStatusTip(hint);
+        return b;
+    };
+    row.SelectButton = button("SB_Select" + suffix, QSize(16, 24), QString());
+    row.CheckBox = new QCheckBox(qs(HashTypeToName(type)), ui.Panel_Hashes);
+    row.CheckBox->setObjectName("CheckBox" + suffix);
+    row.CheckBox->setChecked(true);
+    row.CheckBox->setContextMenuPolicy(Qt::CustomContextMenu);
+    row.Edit = new QLineEdit(ui.Panel_Hashes);
+    row.Edit->setObjectName("Edit" + suffix);
+    row.Edit->setReadOnly(true);
+    row.Edit->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
+    row.Edit->setMinimumWidth(HashRow(htFirst).Edit->minimumWidth());
+    row.CopyButton = button("SB_Copy" + suffix, QSize(23, 24), copyHint);
+    row.CompareButton = button("SB_Compare" + suffix, QSize(23, 24), compareHint);
+    const int line = type - htFirst;
+    int column = 0;
+    for (QWidget* control : {static_cast<QWidget*>(row.SelectButton), static_cast<QWidget*>(row.CheckBox),
+                             static_cast<QWidget*>(row.Edit), static_cast<QWidget*>(row.CopyButton),
+                             static_cast<QWidget*>(row.CompareButton)}) {
+        grid->addWidget(control, line, column++);
+        control->hide();
+    }
+}
+
+void TResultPanel::setUpRow(int type, QMenu* hashTypesMenu) {
+    QFont digestFont = QFontDatabase::systemFont(QFontDatabase::FixedFont);
+    digestFont.setPixelSize(13);
+    THashRow& row = m_hashRows[static_cast<size_t>(type)];
+    row.Edit->setFont(digestFont);
+    row.Edit->setFocusPolicy(Qt::StrongFocus);
+    row.Edit->setAccessibleName(withType(sAccessDigest, type));
+    row.Edit->setToolTip(withType(sAccessDigest, type) + "\n" + qs(sHintRowKeys));
+    row.CheckBox->setToolTip(withType(sHintHashType, type));
+    row.CheckBox->setStatusTip(row.CheckBox->toolTip());
+    row.SelectButton->setAccessibleName(withType(sAccessSelect, type));
+    row.SelectButton->setToolTip(withType(sAccessSelect, type));
+    row.SelectButton->setStatusTip(row.SelectButton->toolTip());
+    row.CopyButton->setAccessibleName(withType(sAccessCopy, type));
+    row.CompareButton->setAccessibleName(withType(sAccessCompare, type));
+    for (QWidget* control : {static_cast<QWidget*>(row.Edit), static_cast<QWidget*>(row.CheckBox),
+                             static_cast<QWidget*>(row.SelectButton), static_cast<QWidget*>(row.CopyButton),
+                             static_cast<QWidget*>(row.CompareButton)}) {
+        control->installEventFilter(this);
+        if (control != row.CheckBox)
+            control->setFocusPolicy(Qt::StrongFocus);
+    }
+    row.SelectButton->setIcon(SmallImage(siSelect));
+    row.CopyButton->setIcon(SmallImage(siCopy));
+    row.CompareButton->setIcon(SmallImage(siCompare));
+    // Each hint ends with the type's name, so that the status bar names the row.
+    const QString name = " (" + qs(HashTypeToName(type)) + ")";
+    for (QToolButton* button : {row.CopyButton, row.CompareButton}) {
+        button->setToolTip(button->toolTip() + name);
+        button->setStatusTip(button->toolTip());
+    }
+    connect(row.CopyButton, &QToolButton::clicked, this, [this, type] { emit HashCopyClicked(type); });
+    connect(row.CompareButton, &QToolButton::clicked, this, [this, type] { emit HashCompareClicked(type); });
+    connect(row.SelectButton, &QToolButton::clicked, this, [this, type] { HandleHashSelectClick(type); });
+    connect(row.CheckBox, &QCheckBox::toggled, this, &TResultPanel::HashTypesChanged);
+    QCheckBox* box = row.CheckBox;
+    connect(box, &QWidget::customContextMenuRequested, this,
+            [box, hashTypesMenu](const QPoint& p) { hashTypesMenu->popup(box->mapToGlobal(p)); });
+}
+
+bool TResultPanel::ShowNewerRows(THashTypes newer) {
+    newer = THashTypes(newer.mask() & ~DefaultHashTypes().mask());
+    if (newer == m_newerShown)
+        return false;
+    for (int type = htClassicLast + 1; type <= htLast; ++type) {
+        const auto t = static_cast<THashType>(type);
+        const bool show = newer.contains(t);
+        if (show == m_newerShown.contains(t))
+            continue;
+        const THashRow& row = HashRow(type);
+        // A row that appears is ticked, as the ten are at first; one that goes shows nothing.
+        if (show)
+            row.CheckBox->setChecked(true);
+        else
+            row.Edit->clear();
+        for (QWidget* control : {static_cast<QWidget*>(row.SelectButton), static_cast<QWidget*>(row.CheckBox),
+                                 static_cast<QWidget*>(row.Edit), static_cast<QWidget*>(row.CopyButton),
+                                 static_cast<QWidget*>(row.CompareButton)})
+            control->setVisible(show);
+    }
+    m_newerShown = newer;
+    // The area's height follows the rows at once: the window is sized by it right after.
+    ui.Panel_Hashes->layout()->invalidate();
+    ui.Panel_Hashes->updateGeometry();
+    m_rowsArea->updateGeometry();
+    emit HashTypesChanged();
+    return true;
+}
+
+THashTypes TResultPanel::ShownTypes() const {
+    return THashTypes(DefaultHashTypes().mask() | m_newerShown.mask());
 }
 
 void TResultPanel::ApplyPalette() {
@@ -156,7 +269,7 @@ void TResultPanel::ApplyPalette() {
 QList<QWidget*> TResultPanel::TabChain() const {
     QList<QWidget*> chain{ui.EditFile, ui.EditFileSize, ui.EditFileTimeCreated, ui.EditAttributes,
                           ui.EditFileTimeModified};
-    for (int type = htFirst; type <= htClassicLast; ++type) {
+    for (int type = htFirst; type <= htLast; ++type) {
         const THashRow& row = HashRow(type);
         chain << row.SelectButton << row.CheckBox << row.Edit << row.CopyButton << row.CompareButton;
     }
@@ -164,7 +277,7 @@ QList<QWidget*> TResultPanel::TabChain() const {
 }
 
 int TResultPanel::rowOf(const QObject* control) const {
-    for (int type = htFirst; type <= htClassicLast; ++type) {
+    for (int type = htFirst; type <= htLast; ++type) {
         const THashRow& row = HashRow(type);
         if (control == row.Edit || control == row.CheckBox || control == row.SelectButton ||
             control == row.CopyButton || control == row.CompareButton)
@@ -211,27 +324,28 @@ void TResultPanel::HideIntroPanels() {
 }
 
 THashTypes TResultPanel::GetSelectedHashTypes() const {
+    const THashTypes shown = ShownTypes();
     THashTypes types;
-    for (int type = htFirst; type <= htClassicLast; ++type)
-        if (HashRow(type).CheckBox->isChecked())
+    for (int type = htFirst; type <= htLast; ++type)
+        if (shown.contains(static_cast<THashType>(type)) && HashRow(type).CheckBox->isChecked())
             types.include(static_cast<THashType>(type));
     return types;
 }
 
 void TResultPanel::SetSelectedHashTypes(THashTypes types) {
-    for (int type = htFirst; type <= htClassicLast; ++type)
-        HashRow(type).CheckBox->setChecked(types.contains(static_cast<THashType>(type)));
+    const THashTypes shown = ShownTypes();
+    for (int type = htFirst; type <= htLast; ++type)
+        if (shown.contains(static_cast<THashType>(type)))
+            HashRow(type).CheckBox->setChecked(types.contains(static_cast<THashType>(type)));
 }
 
 void TResultPanel::SelectAllHashTypes(bool on) {
-    for (int type = htFirst; type <= htClassicLast; ++type)
-        HashRow(type).CheckBox->setChecked(on);
+    SetSelectedHashTypes(on ? ShownTypes() : THashTypes());
 }
 
 void TResultPanel::HandleHashSelectClick(int type) {
     // Exactly the clicked row's type stays ticked; the boxes tell the worker.
-    for (int t = htFirst; t <= htClassicLast; ++t)
-        HashRow(t).CheckBox->setChecked(t == type);
+    SetSelectedHashTypes(THashTypes{static_cast<THashType>(type)});
 }
 
 void TResultPanel::ClearDisplay() {
@@ -245,7 +359,7 @@ void TResultPanel::ClearResults() {
     for (QLineEdit* edit :
          {ui.EditFileSize, ui.EditAttributes, ui.EditFileTimeCreated, ui.EditFileTimeModified})
         edit->clear();
-    for (int type = htFirst; type <= htClassicLast; ++type)
+    for (int type = htFirst; type <= htLast; ++type)
         HashRow(type).Edit->clear();
 }
 
@@ -272,12 +386,15 @@ void TResultPanel::ShowFileInfo(const TFileInfo& info) {
 
 void TResultPanel::ShowHashes(const THashList& hashes) {
     const bool upper = Settings().UpperCaseHash;
-    for (int type = htFirst; type <= htClassicLast; ++type)
-        showText(HashRow(type).Edit, qs(CaseHashText(hashes.GetValue(type), upper)));
+    const THashTypes shown = ShownTypes();
+    for (int type = htFirst; type <= htLast; ++type)
+        showText(HashRow(type).Edit, shown.contains(static_cast<THashType>(type))
+                                         ? qs(CaseHashText(hashes.GetValue(type), upper))
+                                         : QString());
 }
 
 void TResultPanel::RecaseHashes(bool upper) {
-    for (int type = htFirst; type <= htClassicLast; ++type) {
+    for (int type = htFirst; type <= htLast; ++type) {
         QLineEdit* edit = HashRow(type).Edit;
         showText(edit, qs(CaseHashText(edit->text().toStdString(), upper)));
     }
@@ -285,9 +402,10 @@ void TResultPanel::RecaseHashes(bool upper) {
 
 void TResultPanel::CollectHashes(THashList& target) const {
     target.Clear();
-    for (int type = htFirst; type <= htClassicLast; ++type) {
+    const THashTypes ticked = GetSelectedHashTypes();
+    for (int type = htFirst; type <= htLast; ++type) {
         const THashRow& row = HashRow(type);
-        if (row.CheckBox->isChecked() && !row.Edit->text().isEmpty())
+        if (ticked.contains(static_cast<THashType>(type)) && !row.Edit->text().isEmpty())
             target.SetValue(type, row.Edit->text().toStdString());
     }
 }

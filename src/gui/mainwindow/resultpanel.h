@@ -18,6 +18,7 @@ class QAction;
 class QCheckBox;
 class QLabel;
 class QLineEdit;
+class QMenu;
 class QToolButton;
 class QWidget;
 
@@ -30,8 +31,11 @@ struct THashRow {
     QToolButton* SelectButton = nullptr;
 };
 
-/// The controls of the result panel, as the window's layout made them. The hash rows are found
-/// in Panel_Hashes by their names (EditCRC32, CheckBoxCRC32, SB_CopyCRC32, ...).
+/// The controls of the result panel, as the window's layout made them. The rows of the ten
+/// classic types are found in Panel_Hashes by their names (EditCRC32, CheckBoxCRC32,
+/// SB_CopyCRC32, ...); the panel adds those of the newer types below them, named the same way
+/// (EditBLAKE3, ...), and puts Panel_Hashes into an area that scrolls when the window is too
+/// small for every row.
 struct TResultWidgets {
     QLineEdit* EditFile = nullptr;
     QWidget* Panel_Intro = nullptr;
@@ -53,17 +57,29 @@ struct TResultWidgets {
 class TResultPanel : public QObject {
     Q_OBJECT
 public:
-    /// Builds the rows from the controls in Panel_Hashes, gives them their pictures,
-    /// font and menu, and ends the copy and compare hints with the type's name.
+    /// Builds the rows from the controls in Panel_Hashes and adds the hidden rows of the newer
+    /// types, gives them their pictures, font and menu, and ends the copy and compare hints with
+    /// the type's name.
     explicit TResultPanel(const TResultWidgets& widgets);
 
     /// Hides the intro banners for good (the first path was added).
     void HideIntroPanels();
 
+    /// The row of any type 1..26; the rows of newer types not shown exist hidden.
     const THashRow& HashRow(int type) const { return m_hashRows[static_cast<size_t>(type)]; }
+    /// Shows the rows of these newer types under the ten and hides the others; a row that
+    /// appears is ticked. False when nothing changed.
+    bool ShowNewerRows(dorvane::THashTypes newer);
+    /// The types whose rows are shown: the ten classic ones and the newer ones shown.
+    dorvane::THashTypes ShownTypes() const;
+    /// The scrolling area that holds the rows.
+    QWidget* RowsArea() const { return m_rowsArea; }
 
+    /// The ticked types among the rows shown.
     dorvane::THashTypes GetSelectedHashTypes() const;
+    /// Ticks exactly the rows shown of these types.
     void SetSelectedHashTypes(dorvane::THashTypes types);
+    /// Ticks or unticks every row shown.
     void SelectAllHashTypes(bool on);
 
     /// Empties the path box, the file information and every digest box.
@@ -87,7 +103,8 @@ public:
     /// The text of "Export file info to clipboard"; the exact size is currentInfo's.
     QString FileExportText(const dorvane::TFileInfo& currentInfo) const;
     /// The panel's controls in reading order, for the window's Tab chain: the path box and its
-    /// button, the file information row by row, then each hash row from left to right.
+    /// button, the file information row by row, then each hash row from left to right (the
+    /// hidden rows too, which Tab passes by).
     QList<QWidget*> TabChain() const;
     /// Colours that depend on the palette (the banners' text), chosen again.
     void ApplyPalette();
@@ -107,10 +124,15 @@ private:
     void HandleHashSelectClick(int type);
     /// The row a control belongs to, 0 for none.
     int rowOf(const QObject* control) const;
+    /// Makes the hidden row of a newer type, like the ten of the layout.
+    void addNewerRow(int type, const QString& copyHint, const QString& compareHint);
+    void setUpRow(int type, QMenu* hashTypesMenu);
 
     const TResultWidgets ui;
-    // The ten fixed rows, by type; the newer types have none.
-    std::array<THashRow, dorvane::htClassicLast + 1> m_hashRows{};
+    // Every row, by type: the ten of the layout and the newer ones made here.
+    std::array<THashRow, dorvane::htLast + 1> m_hashRows{};
+    dorvane::THashTypes m_newerShown; // the newer types whose rows are shown
+    QWidget* m_rowsArea = nullptr;
     std::string m_shownPath; // bytes of the path shown in EditFile
     QString m_shownPathText; // and the text it was shown as
 };

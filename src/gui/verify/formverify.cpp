@@ -27,6 +27,7 @@
 #include "gui/common/rowtable.h"
 #include "gui/common/themecolors.h"
 #include "gui/common/translator.h"
+#include "gui/verify/digestdelegate.h"
 #include "gui/verify/verifymodel.h"
 #include "ui_formverify.h"
 
@@ -55,6 +56,11 @@ constexpr int kMessageLines = 4;
 const TMessageText sStatusSkipped("fverify", "sStatusSkipped", "Skipped");
 const TMessageText sSummaryUnchecked("fverify", "sSummaryUnchecked", "Skipped: %d   Not checked: %d");
 const TMessageText sWaitingChecks("fverify", "sWaitingChecks", "Waiting: %s");
+const TMessageText sStatusUnsupported("fverify", "sStatusUnsupported", "UNSUPPORTED");
+const TMessageText sStatusUnlisted("fverify", "sStatusUnlisted", "UNLISTED");
+const TMessageText sSummaryUnsupported("fverify", "sSummaryUnsupported", "Unsupported: %d");
+const TMessageText sSummaryUnlisted("fverify", "sSummaryUnlisted", "Unlisted: %d");
+const TMessageText sAlgorithmAny("fverify", "sAlgorithmAny", "Any");
 
 TVerifyTexts translatedTexts() {
     TVerifyTexts texts;
@@ -67,6 +73,10 @@ TVerifyTexts translatedTexts() {
     texts.Missing = sStatusMissing.text();
     texts.Error = sStatusError.text();
     texts.Summary = sSummary.text();
+    texts.Unsupported = sStatusUnsupported.text();
+    texts.Unlisted = sStatusUnlisted.text();
+    texts.SummaryUnsupported = sSummaryUnsupported.text();
+    texts.SummaryUnlisted = sSummaryUnlisted.text();
     return texts;
 }
 
@@ -96,16 +106,31 @@ TFormVerify::TFormVerify(QWidget* parent) : QWidget(parent), ui(std::make_unique
     list->setAccessibleName(windowTitle());
     ui->ProgressBar->setAccessibleName(qs(sAccessProgress));
     SetUpRowTable(list);
-    list->setColumnWidth(TVerifyModel::StatusColumn, 110);
+    // The status column as wide as its longest word, the sign and the cell's margins.
+    int statusWidth = 110;
+    const TVerifyTexts& words = m_model->Texts();
+    for (const std::string* word : {&words.OK, &words.Failed, &words.Missing, &words.Error, &words.Skipped,
+                                    &words.NotChecked, &words.Unsupported, &words.Unlisted})
+        statusWidth = std::max(statusWidth, list->fontMetrics().horizontalAdvance(qs(*word)) + 16 + 24);
+    list->setColumnWidth(TVerifyModel::StatusColumn, statusWidth);
     list->setColumnWidth(TVerifyModel::NameColumn, 240);
     list->setColumnWidth(TVerifyModel::AlgorithmColumn, 80);
     list->setColumnWidth(TVerifyModel::ExpectedColumn, 160);
+    // A line that failed shows where its two digests differ, in the columns and in its tip.
+    auto* digests = new TDigestDelegate(TVerifyModel::DifferencesRole, list);
+    list->setItemDelegateForColumn(TVerifyModel::ExpectedColumn, digests);
+    list->setItemDelegateForColumn(TVerifyModel::ComputedColumn, digests);
     HandleTableKeys(
         list, [this](const QKeyEvent& key) { ListViewKeyUp(key.key(), key.modifiers()); },
         // The selected rows, as the Copy to clipboard button gives them (not the current cell).
         [this] { TB_CopyToClipboardClick(); });
     // Keys (Ctrl+A, Ctrl+C) go to the table when the window opens, not to a button.
     list->setFocus();
+
+    // Any algorithm of a line's length, or the one the user knows wrote the lines.
+    ui->CB_Algorithm->addItem(qs(sAlgorithmAny), int(htNone));
+    for (int type = htFirst; type <= htLast; ++type)
+        ui->CB_Algorithm->addItem(qs(HashTypeToName(type)), type);
 
     ui->TB_Open->setIcon(SmallImage(siAddFiles));
     ui->TB_CopyToClipboard->setIcon(SmallImage(siCopy));
@@ -281,6 +306,15 @@ void TFormVerify::showCurrentFile() {
     label->setToolTip(m_currentFile);
 }
 
+THashTypes TFormVerify::AllowedHashTypes() const {
+    const int type = ui->CB_Algorithm->currentData().toInt();
+    return IsHashType(type) ? THashTypes{static_cast<THashType>(type)} : THashTypes();
+}
+
+bool TFormVerify::ListUnlisted() const {
+    return ui->CB_ListUnlisted->isChecked();
+}
+
 QString TFormVerify::ExportText() {
     FlushRows();
     return m_model->ResultText(SelectedRowRuns(ui->ListView));
@@ -293,8 +327,9 @@ void TFormVerify::TB_CopyToClipboardClick() {
 void TFormVerify::OpenCheckFiles() {
     const QStringList files = GetOpenFileNames(
         this, TranslateWindowText("TFormVerify", "OpenDialog", "TITLE", "Verify checksum files"),
-        "Checksum files (*.sfv *.md5 *.md4 *.sha1 *.sha256 *.sha512 *.ed2k *.rmd128 *.rmd160 *.md5sum "
-        "*.sha1sum *.sha256sum *.sha512sum *SUMS *sums);;All files (*)");
+        "Checksum files (*.sfv *.md5 *.md4 *.sha1 *.sha224 *.sha256 *.sha384 *.sha512 *.sha3-* *.b2 *.b3 "
+        "*.blake2b *.blake3 *.xxh* *.crc32c *.ed2k *.rmd128 *.rmd160 *.md5sum *.sha1sum *.sha256sum "
+        "*.sha512sum *SUMS *sums);;All files (*)");
     if (!files.isEmpty())
         emit CheckFilesRequested(PathBytes(files));
 }

@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "core/check/checkplan.h"
+#include "core/engine/digests.h"
 
 class TVerifyModel;
 
@@ -35,6 +36,11 @@ public:
     void FlushRows();
     TVerifyModel* Model() const { return m_model; }
     bool Running() const { return m_running; }
+    /// The Algorithm choice for the checks opened from now on: the one type untagged lines are
+    /// taken for, or none (any type of their length).
+    dorvane::THashTypes AllowedHashTypes() const;
+    /// "List unlisted files", for the checks opened from now on.
+    bool ListUnlisted() const;
 
 public slots:
     /// Shows a new check: every line of plan waiting (nullptr: an empty window); clears the

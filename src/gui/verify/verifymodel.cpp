@@ -1,6 +1,7 @@
 #include "gui/verify/verifymodel.h"
 
 #include <algorithm>
+#include <string>
 
 #include "gui/common/icons.h"
 
@@ -18,7 +19,7 @@ TVerifyModel::TVerifyModel(QObject* parent)
     : QAbstractTableModel(parent), m_captions{QStringLiteral("Status"), QStringLiteral("Name"),
                                               QStringLiteral("Algorithm"), QStringLiteral("Expected"),
                                               QStringLiteral("Computed")} {
-    for (int status = csWaiting; status <= csNotChecked; ++status)
+    for (int status = csWaiting; status <= csLast; ++status)
         m_icons[static_cast<size_t>(status)] = CheckStatusIcon(status);
 }
 
@@ -51,18 +52,63 @@ QVariant TVerifyModel::data(const QModelIndex& index, int role) const {
             return m_icons[static_cast<size_t>(m_plan->Outcome(EntryOfRow(index.row())).Status)];
         break;
     case Qt::ToolTipRole: {
-        // The file read for the line, and a reason in full however narrow its column.
+        // The file read for the line, a reason in full however narrow its column, and both
+        // digests of a line that failed, whole, with what differs marked.
         const size_t entry = EntryOfRow(index.row());
         if (index.column() == NameColumn)
             return QString::fromStdString(m_plan->Entries()[entry].Path);
-        if (index.column() == ComputedColumn && m_plan->Outcome(entry).Status == csError)
+        const TCheckStatus status = m_plan->Outcome(entry).Status;
+        if (index.column() == ComputedColumn && status == csError)
             return QString::fromStdString(m_plan->Outcome(entry).Reason);
+        if (status == csFailed)
+            return failedTip(entry);
         break;
+    }
+    case DifferencesRole: {
+        if (index.column() != ExpectedColumn && index.column() != ComputedColumn)
+            break;
+        const size_t entry = EntryOfRow(index.row());
+        const TCheckOutcome outcome = m_plan->Outcome(entry);
+        if (outcome.Status != csFailed)
+            break;
+        QList<int> positions;
+        for (size_t at : DigestDifferences(m_plan->Entries()[entry].Digest, outcome.Computed))
+            positions << static_cast<int>(at);
+        return QVariant::fromValue(positions);
     }
     default:
         break;
     }
     return {};
+}
+
+QString TVerifyModel::failedTip(size_t entry) const {
+    const std::string& expected = m_plan->Entries()[entry].Digest;
+    const std::string computed = m_plan->Outcome(entry).Computed;
+    const std::vector<size_t> differences = DigestDifferences(expected, computed);
+    // The differing characters bold and underlined: no colour that a tip's palette could hide.
+    auto marked = [&](const std::string& digest) {
+        const QString text = QString::fromStdString(CaseHashText(digest, m_upper));
+        QString html;
+        size_t next = 0;
+        for (qsizetype i = 0; i < text.size(); ++i) {
+            const bool differs = next < differences.size() && differences[next] == static_cast<size_t>(i);
+            if (differs)
+                ++next;
+            const QString c = QString(text[i]).toHtmlEscaped();
+            html += differs ? "<b><u>" + c + "</u></b>" : c;
+        }
+        return "<tt>" + html + "</tt>";
+    };
+    // A digest of a length several algorithms share names every one tried: the column may be narrow.
+    const THashTypes tried = m_plan->Entries()[entry].Candidates;
+    const QString algorithms =
+        HashTypeCount(tried) > 1 ? m_captions[AlgorithmColumn].toHtmlEscaped() + ": " +
+                                       QString::fromStdString(HashTypesToText(tried)).toHtmlEscaped() + "<br>"
+                                 : QString();
+    return "<p style='white-space:pre'>" + algorithms + m_captions[ExpectedColumn].toHtmlEscaped() + ": " +
+           marked(expected) + "<br>" + m_captions[ComputedColumn].toHtmlEscaped() + ": " + marked(computed) +
+           "</p>";
 }
 
 QVariant TVerifyModel::headerData(int section, Qt::Orientation orientation, int role) const {
@@ -155,7 +201,7 @@ bool TVerifyModel::Flush() {
     m_noteFirst = TCheckPlan::npos;
     m_noteLast = 0;
     m_cachedRow = -1;
-    const QList<int> roles = {Qt::DisplayRole, Qt::DecorationRole, Qt::ToolTipRole};
+    const QList<int> roles = {Qt::DisplayRole, Qt::DecorationRole, Qt::ToolTipRole, DifferencesRole};
     if (!m_problemsOnly) {
         emit dataChanged(index(static_cast<int>(first), 0), index(static_cast<int>(last), ColumnCount - 1),
                          roles);

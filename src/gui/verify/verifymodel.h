@@ -26,6 +26,9 @@ public:
     static constexpr int ExpectedColumn = dorvane::vcExpected;
     static constexpr int ComputedColumn = dorvane::vcComputed;
     static constexpr int ColumnCount = dorvane::vcColumnCount;
+    /// Of the Expected and Computed cells of a FAILED row: where the two digests differ, as a
+    /// QList<int> of character positions; no value in every other cell.
+    static constexpr int DifferencesRole = Qt::UserRole + 1;
 
     explicit TVerifyModel(QObject* parent = nullptr);
 
@@ -64,6 +67,8 @@ public:
 
 private:
     int lineCount() const;
+    /// The tip of a FAILED row: both digests whole, their differences marked.
+    QString failedTip(size_t entry) const;
     void repaintColumns(int first, int last);
     void insertProblemRows(const std::vector<size_t>& added);
     const std::array<QString, ColumnCount>& cachedRow(int row) const;
@@ -76,7 +81,7 @@ private:
     std::vector<size_t> m_rows; // the lines shown while only problems are, ascending
     size_t m_noteFirst = dorvane::TCheckPlan::npos, m_noteLast = 0;
     std::array<QString, ColumnCount> m_captions;
-    std::array<QIcon, dorvane::csNotChecked + 1> m_icons; // by TCheckStatus
+    std::array<QIcon, dorvane::csLast + 1> m_icons; // by TCheckStatus
     // The views ask for one cell at a time, row by row: the row last computed is kept.
     mutable int m_cachedRow = -1;
     mutable std::array<QString, ColumnCount> m_cachedCells;

@@ -54,6 +54,9 @@ QString checkName(const std::vector<std::string>& files) {
 struct TVerifySession::TCheck {
     enum TState { Waiting, Reading, Running, Finished, Cancelled };
     std::vector<std::string> Files;
+    // The window's choices when the check was asked for.
+    THashTypes Allowed;
+    bool ListUnlisted = false;
     TState State = Waiting;
     std::unique_ptr<TCheckPlan> Plan;
     std::vector<QString> Messages; // shown above its table
@@ -103,6 +106,8 @@ void TVerifySession::Start(const std::vector<std::string>& checkFiles) {
         return;
     auto check = std::make_unique<TCheck>();
     check->Files = checkFiles;
+    check->Allowed = m_window.AllowedHashTypes();
+    check->ListUnlisted = m_window.ListUnlisted();
     m_checks.push_back(std::move(check));
     if (!running())
         begin(*m_checks.back());
@@ -121,14 +126,17 @@ void TVerifySession::begin(TCheck& check) {
     showList();
     m_stopReading = false;
     const std::vector<std::string> files = check.Files;
-    std::atomic<bool>* stop = &m_stopReading;
-    m_reader.setFuture(QtConcurrent::run([files, stop] {
-        TCheckReadOptions options;
-        options.MaxBytes = kMaxCheckFileBytes;
-        options.RefuseLarger = true;
-        options.RegularFilesOnly = true;
-        options.Cancel = stop;
-        return std::make_shared<TCheckPlanRead>(ReadCheckPlan(files, options, true));
+    TCheckReadOptions options;
+    options.MaxBytes = kMaxCheckFileBytes;
+    options.RefuseLarger = true;
+    options.RegularFilesOnly = true;
+    options.Cancel = &m_stopReading;
+    options.Allowed = check.Allowed;
+    TCheckPlanOptions planOptions;
+    planOptions.Measure = true;
+    planOptions.ListUnlisted = check.ListUnlisted;
+    m_reader.setFuture(QtConcurrent::run([files, options, planOptions] {
+        return std::make_shared<TCheckPlanRead>(ReadCheckPlan(files, options, planOptions));
     }));
 }
 

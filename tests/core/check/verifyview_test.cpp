@@ -69,6 +69,39 @@ TEST(VerifyView, StatusWords) {
     EXPECT_FALSE(IsCheckProblem(csWaiting));
     EXPECT_FALSE(IsCheckProblem(csOK));
     EXPECT_TRUE(IsCheckProblem(csFailed) && IsCheckProblem(csMissing) && IsCheckProblem(csError));
+    // A file no line names is a problem of the check file, shown with the problems.
+    EXPECT_EQ(VerifyStatusWord(csUnlisted, true, texts), "UNLISTED");
+    EXPECT_TRUE(IsCheckProblem(csUnlisted));
+    EXPECT_FALSE(IsCheckProblem(csUnsupported));
+}
+
+TEST(VerifyView, AnUnlistedFileIsARowWithItsNameOnly) {
+    TCheckFixture fixture;
+    fixture.Plan.AddUnlisted("sub/extra.txt", fixture.Dir.file("sub/extra.txt"));
+    const size_t unlisted = TCheckFixture::EntryCount;
+    const TVerifyTexts texts;
+    EXPECT_EQ(VerifyRowCells(fixture.Plan, unlisted, true, false, texts),
+              (TCells{"UNLISTED", "sub/extra.txt", "", "", ""}));
+    SettleCheckPlan(fixture.Plan);
+    EXPECT_EQ(ProblemEntries(fixture.Plan), (std::vector<size_t>{TCheckFixture::Changed, TCheckFixture::Gone,
+                                                                 TCheckFixture::Folder, unlisted}));
+    EXPECT_EQ(CheckResultText(fixture.Plan, {unlisted}), "sub/extra.txt: UNLISTED\n");
+    EXPECT_EQ(VerifySummaryText(fixture.Plan.Counts(), texts),
+              "OK: 3   Failed: 1   Missing: 1   Errors: 1   Improperly formatted lines: 1   Unlisted: 1");
+}
+
+TEST(VerifyView, DigestDifferencesFoldLettersAndCountWhatIsMissing) {
+    struct Case {
+        std::string a, b;
+        std::vector<size_t> positions;
+    } cases[] = {
+        {"00ff", "00FF", {}},   {"00ff", "01ff", {1}}, {"abcdef", "abXdeY", {2, 5}},
+        {"abcd", "ab", {2, 3}}, {"", "ab", {0, 1}},    {"", "", {}},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(DigestDifferences(c.a, c.b), c.positions) << c.a << " " << c.b;
+        EXPECT_EQ(DigestDifferences(c.b, c.a), c.positions) << c.b << " " << c.a;
+    }
 }
 
 TEST(VerifyView, ProblemEntriesAsResultsArrive) {
@@ -103,6 +136,14 @@ TEST(VerifyView, SummaryCountsEveryOutcomeAndTheUnreadableLines) {
     TVerifyTexts reordered;
     reordered.Summary = "%1:d failed, %0:d OK (%2:d, %3:d, %4:d)";
     EXPECT_EQ(VerifySummaryText(counts, reordered), "2 failed, 123,456 OK (0, 0, 0)");
+
+    // Unsupported lines and unlisted files are counted when there are any, after the others.
+    counts.Skipped = 1;
+    counts.Unsupported = 2;
+    counts.Unlisted = 1234;
+    EXPECT_EQ(VerifySummaryText(counts, texts),
+              "OK: 123,456   Failed: 2   Missing: 0   Errors: 0   Improperly formatted lines: 0   "
+              "Skipped: 1   Not checked: 0   Unsupported: 2   Unlisted: 1,234");
 }
 
 TEST(VerifyView, CopiedLinesAreTheCommandLinesOutput) {

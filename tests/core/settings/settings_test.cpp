@@ -110,6 +110,68 @@ TEST(Settings, RelativeNamesAreAKeyOfTheirOwn) {
     EXPECT_FALSE(fresh.SaveLogUseRelativePath);
 }
 
+// A file as the program wrote it before it had newer rows reads as it always did and is written
+// back byte for byte; newer rows add their own keys to it and change no other line.
+TEST(Settings, NewerRowsAddOnlyKeysOfTheirOwn) {
+    const std::string before = ReadFileBytes(dataDir + "before-newer-rows.ini");
+    ASSERT_FALSE(before.empty());
+    TSettings s;
+    loadText(s, before);
+    EXPECT_TRUE(s.UpperCaseHash);
+    EXPECT_EQ(s.HashTypes, (THashTypes{htCRC32, htMD5, htSHA1, htSHA256, htED2K}));
+    EXPECT_TRUE(s.NewerHashRows.empty());
+    EXPECT_EQ(s.SaveLogHashType, htSHA256);
+    EXPECT_EQ(s.SaveLogVerifyFormat, vfSUM);
+    EXPECT_TRUE(s.SaveLogUseRelativePath);
+    EXPECT_FALSE(s.LogViewerIncludeHeaderInExport);
+    EXPECT_EQ(s.LanguageCode, "de");
+    EXPECT_TRUE(s.VerifyLocation.Remember());
+    EXPECT_EQ(saveText(s), before);
+
+    // Three newer rows, two of them ticked: two lines more, after HashTypes, which keeps the ten.
+    s.NewerHashRows = THashTypes{htSHA3_256, htBLAKE3, htXXH3};
+    s.HashTypes.include(htBLAKE3);
+    s.HashTypes.include(htXXH3);
+    s.HashTypes.include(htCRC32C); // no row: not stored
+    const std::string with = saveText(s);
+    std::string expected = before;
+    const std::string hashTypes = "HashTypes=CRC32,MD5,SHA1,SHA256,ED2K\r\n";
+    ASSERT_NE(expected.find(hashTypes), std::string::npos);
+    expected.insert(expected.find(hashTypes) + hashTypes.size(),
+                    "NewerHashRows=SHA3-256,BLAKE3,XXH3\r\nNewerHashTypes=BLAKE3,XXH3\r\n");
+    EXPECT_EQ(with, expected);
+
+    // Read back, the rows and every tick are there again.
+    TSettings back;
+    loadText(back, with);
+    EXPECT_EQ(back.NewerHashRows, (THashTypes{htSHA3_256, htBLAKE3, htXXH3}));
+    EXPECT_EQ(back.HashTypes, (THashTypes{htCRC32, htMD5, htSHA1, htSHA256, htED2K, htBLAKE3, htXXH3}));
+    EXPECT_EQ(saveText(back), with);
+
+    // The rows turned off again: the file is the one of before.
+    back.NewerHashRows = THashTypes();
+    EXPECT_EQ(saveText(back), before);
+}
+
+// Save Log's newer choice leaves HashType automatic, as a copy that knows only the ten reads it.
+TEST(Settings, SaveLogsNewerTypeStandsBesideAnAutomaticHashType) {
+    TSettings s;
+    const std::string plain = saveText(s);
+    s.SaveLogHashType = htXXH128;
+    const std::string text = saveText(s);
+    std::string expected = plain;
+    const std::string hashType = "HashType=\r\n";
+    ASSERT_NE(expected.find(hashType), std::string::npos);
+    expected.insert(expected.find(hashType) + hashType.size(), "NewerHashType=XXH128\r\n");
+    EXPECT_EQ(text, expected);
+    TSettings back;
+    loadText(back, text);
+    EXPECT_EQ(back.SaveLogHashType, htXXH128);
+    // A classic choice afterwards takes the old key alone again.
+    back.SaveLogHashType = htMD5;
+    EXPECT_EQ(saveText(back).find("NewerHashType"), std::string::npos);
+}
+
 // The verification window's location is written only while it is remembered: every file of a user
 // who never asked for it stays byte for byte as before.
 TEST(Settings, VerifyWindowLocationIsWrittenOnlyWhenRemembered) {
@@ -180,13 +242,35 @@ INSTANTIATE_TEST_SUITE_P(
         ReadCase{"", "[General]\r\nHashTypes=CRC32, MD5\r\n", "General", "HashTypes", "CRC32"},
         ReadCase{"", "[General]\r\nHashTypes=ED2K,CRC32,ED2K\r\n", "General", "HashTypes", "CRC32,ED2K"},
         ReadCase{"[General]\nHashTypes=MD5", "", "General", "HashTypes", "MD5"},
-        // The newer types have no row in the window: their names add nothing here.
+        // HashTypes holds the ten classic types: a newer name adds nothing there.
         ReadCase{"", "[General]\r\nHashTypes=BLAKE3,MD5,XXH3,SHA3-256\r\n", "General", "HashTypes", "MD5"},
+        ReadCase{"", "[General]\r\nHashTypes=BLAKE3,MD5\r\nNewerHashRows=BLAKE3\r\n", "General", "HashTypes",
+                 "MD5"},
+        // The newer rows: newer names only, as written; their ticks (all of them when the key is
+        // missing) only among them.
+        ReadCase{"", "[General]\r\nNewerHashRows=XXH3,MD5,sha3-256,,BLAKE3\r\n", "General", "NewerHashRows",
+                 "BLAKE3,XXH3"},
+        ReadCase{"", "[General]\r\nNewerHashRows=XXH3,BLAKE3\r\n", "General", "NewerHashTypes",
+                 "BLAKE3,XXH3"},
+        ReadCase{"", "[General]\r\nNewerHashRows=XXH3,BLAKE3\r\nNewerHashTypes=\r\n", "General",
+                 "NewerHashTypes", ""},
+        ReadCase{"", "[General]\r\nNewerHashRows=BLAKE3\r\nNewerHashTypes=XXH3,BLAKE3,MD5\r\n", "General",
+                 "NewerHashTypes", "BLAKE3"},
+        ReadCase{"[General]\nNewerHashRows=SHA224\nNewerHashTypes=", "[General]\r\n", "General",
+                 "NewerHashRows", "SHA224"},
+        ReadCase{"[General]\nNewerHashRows=SHA224", "[General]\r\nNewerHashRows=CRC32C\r\n", "General",
+                 "NewerHashTypes", "CRC32C"},
         // One hash type and the format.
         ReadCase{"", "[SaveLog]\r\nHashType=RipeMD160\r\n", "SaveLog", "HashType", "RipeMD160"},
         ReadCase{"", "[SaveLog]\r\nHashType=md5\r\n", "SaveLog", "HashType", ""},
         ReadCase{"[SaveLog]\nHashType=MD5", "", "SaveLog", "HashType", "MD5"},
         ReadCase{"[SaveLog]\nHashType=MD5", "[SaveLog]\r\nHashType=BLAKE3\r\n", "SaveLog", "HashType", ""},
+        // A newer type for Save Log has a key of its own; a classic type named in HashType wins.
+        ReadCase{"", "[SaveLog]\r\nHashType=\r\nNewerHashType=BLAKE3\r\n", "SaveLog", "NewerHashType",
+                 "BLAKE3"},
+        ReadCase{"", "[SaveLog]\r\nNewerHashType=XXH128\r\n", "SaveLog", "HashType", ""},
+        ReadCase{"", "[SaveLog]\r\nHashType=MD5\r\nNewerHashType=BLAKE3\r\n", "SaveLog", "HashType", "MD5"},
+        ReadCase{"", "[SaveLog]\r\nNewerHashType=MD5\r\n", "SaveLog", "HashType", ""},
         ReadCase{"", "[SaveLog]\r\nVerifyFormat=sfv\r\n", "SaveLog", "VerifyFormat", ""},
         ReadCase{"", "[SaveLog]\r\nVerifyFormat=SUM\r\n", "SaveLog", "VerifyFormat", "SUM"},
         ReadCase{"", "[SaveLog]\r\n", "SaveLog", "VerifyFormat", "SFV"},

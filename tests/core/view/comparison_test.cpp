@@ -207,30 +207,46 @@ TEST(PastedDigest, ABareDigestStaysAsGiven) {
 TEST(DigestLengthHint, NamesTheAlgorithmsOfTheLengthAndTheOneThatMatches) {
     const THashList shown = MakeList({{htMD5, kEmptyMD5}, {htSHA256, kEmptySHA256}});
     // An MD5 pasted on the SHA256 row: it is this file's MD5.
-    TDigestLengthHint hint = DigestLengthHint(kEmptyMD5, htSHA256, shown);
+    TDigestLengthHint hint = DigestLengthHint(kEmptyMD5, htSHA256, shown, DefaultHashTypes());
     EXPECT_EQ(hint.Matching, htMD5);
     EXPECT_TRUE(hint.Fitting.contains(htMD5) && hint.Fitting.contains(htED2K) &&
                 hint.Fitting.contains(htMD2));
     EXPECT_EQ(DigestNoteText({}, hint), "It is this file's MD5 digest.");
     // Another 32-digit value: it fits MD2/MD4/MD5/RipeMD128/ED2K, of which MD5 was computed.
-    hint = DigestLengthHint("00000000000000000000000000000000", htSHA256, shown);
+    hint = DigestLengthHint("00000000000000000000000000000000", htSHA256, shown, DefaultHashTypes());
     EXPECT_EQ(hint.Matching, htNone);
     EXPECT_EQ(DigestNoteText({}, hint),
               "It has the length of a MD2/MD4/MD5/RipeMD128/ED2K digest and matches none of this file's.");
     // A SHA1-long value when no SHA1 nor RipeMD160 was computed.
-    hint = DigestLengthHint("da39a3ee5e6b4b0d3255bfef95601890afd80709", htMD5, shown);
+    hint = DigestLengthHint("da39a3ee5e6b4b0d3255bfef95601890afd80709", htMD5, shown, DefaultHashTypes());
     EXPECT_EQ(DigestNoteText({}, hint),
               "It has the length of a SHA1/RipeMD160 digest, which was not computed for this file.");
     // The expected type's own length, a length of no algorithm, or no digest: nothing to say.
     for (const char* value :
          {"0000000000000000000000000000000000000000000000000000000000000000", "abc", "hello world", ""})
-        EXPECT_EQ(DigestNoteText({}, DigestLengthHint(value, htSHA256, shown)), "") << value;
+        EXPECT_EQ(DigestNoteText({}, DigestLengthHint(value, htSHA256, shown, DefaultHashTypes())), "")
+            << value;
+}
+
+TEST(DigestLengthHint, NamesTheNewerTypesOfTheRowsShown) {
+    const THashList shown = MakeList({{htMD5, kEmptyMD5}, {htXXH128, "99aa06d3014798d86001c324468d497f"}});
+    const std::string xxh128 = "99aa06d3014798d86001c324468d497f";
+    // The XXH128 row shown: the value is this file's XXH128.
+    const THashTypes withXxh128(DefaultHashTypes().mask() | THashTypes{htXXH128, htBLAKE3}.mask());
+    EXPECT_EQ(DigestNoteText({}, DigestLengthHint(xxh128, htSHA256, shown, withXxh128)),
+              "It is this file's XXH128 digest.");
+    // A 64-digit value on the MD5 row fits SHA256 and the shown BLAKE3, not the SHA-3 family.
+    EXPECT_EQ(DigestNoteText({}, DigestLengthHint(std::string(64, 'a'), htMD5, shown, withXxh128)),
+              "It has the length of a SHA256/BLAKE3 digest, which was not computed for this file.");
+    // Without the row, the newer type is not named.
+    EXPECT_EQ(DigestNoteText({}, DigestLengthHint(xxh128, htSHA256, shown, DefaultHashTypes())),
+              "It has the length of a MD2/MD4/MD5/RipeMD128/ED2K digest and matches none of this file's.");
 }
 
 TEST(DigestLengthHint, ALineSaysWhereItsDigestCameFrom) {
     const THashList shown = MakeList({{htMD5, kEmptyMD5}});
     const TPastedDigest pasted = DigestFromPastedText(std::string(kEmptyMD5) + "  empty.txt");
-    EXPECT_EQ(DigestNoteText(pasted, DigestLengthHint(pasted.Digest, htSHA256, shown)),
+    EXPECT_EQ(DigestNoteText(pasted, DigestLengthHint(pasted.Digest, htSHA256, shown, DefaultHashTypes())),
               "Digest read from the line for empty.txt. It is this file's MD5 digest.");
 }
 

@@ -4,6 +4,7 @@
 // and pop-up hints are kept off for every window.
 
 #include <QAction>
+#include <QCheckBox>
 #include <QComboBox>
 #include <QHelpEvent>
 #include <QLabel>
@@ -13,6 +14,7 @@
 #include <QPushButton>
 #include <QStatusTipEvent>
 #include <QTemporaryDir>
+#include <QTextDocument>
 #include <QThread>
 #include <QToolButton>
 #include <QToolTip>
@@ -52,6 +54,12 @@ THashFilePtr Record(const std::string& name, const std::string& crc32) {
     hashes.SetValue(htCRC32, crc32);
     record->SetHashes(hashes);
     return record;
+}
+
+// The whole of path is bytes; false when it cannot be written.
+bool writeBytes(const QString& path, const QByteArray& bytes) {
+    QFile file(path);
+    return file.open(QIODevice::WriteOnly) && file.write(bytes) == bytes.size();
 }
 
 } // namespace
@@ -151,9 +159,7 @@ private slots:
         const QString folder = m_dir->filePath("tree");
         QVERIFY(QDir().mkpath(folder));
         auto write = [&](const QString& name, const QByteArray& bytes) {
-            QFile file(folder + "/" + name);
-            QVERIFY(file.open(QIODevice::WriteOnly));
-            file.write(bytes);
+            QVERIFY(writeBytes(folder + "/" + name, bytes));
         };
         const QByteArray md5 = "900150983cd24fb0d6963f7d28e17f72"; // of "abc"
         write("good.txt", "abc");
@@ -211,6 +217,79 @@ private slots:
         window.FlushRows();
         QCOMPARE(window.ExportText(), QString("good.txt: OK\n"));
         QCOMPARE(m_app->Log().Count(), 0);
+    }
+
+    // The verification window's choices go with the checks opened after them: an untagged line
+    // of a length several algorithms share is OK by the one that matches, and says which, unless
+    // the choice names another; the files no line names are rows of their own when asked for.
+    void verificationChoicesGoWithTheNextCheck() {
+        const QString folder = m_dir->filePath("choices");
+        QVERIFY(QDir().mkpath(folder + "/sub"));
+        auto write = [&](const QString& name, const QByteArray& bytes) {
+            QVERIFY(writeBytes(folder + "/" + name, bytes));
+        };
+        write("abc.txt", "abc");
+        write("changed.txt", "abd");
+        write("extra.txt", "x");
+        write("sub/deep.txt", "y");
+        // XXH128 of "abc", as xxhsum -H2 writes it: 32 digits, as MD5's, in a file that names no
+        // algorithm.
+        write("sums.txt", "06b05ab6733a618578af5f94892f3950  abc.txt\n"
+                          "06b05ab6733a618578af5f94892f3950  changed.txt\n");
+        const std::string sums = (folder + "/sums.txt").toStdString();
+
+        TFormVerify& window = m_app->FormVerify();
+        TVerifySession& session = m_app->VerifySession();
+        auto* algorithm = window.findChild<QComboBox*>("CB_Algorithm");
+        auto* unlisted = window.findChild<QCheckBox*>("CB_ListUnlisted");
+        auto* summary = window.findChild<QLabel*>("Label_Summary");
+        QVERIFY(algorithm && unlisted && summary);
+        QCOMPARE(algorithm->currentText(), QString("Any"));
+        QVERIFY(!unlisted->isChecked());
+        auto cells = [&](int row) {
+            QStringList texts;
+            for (int column :
+                 {TVerifyModel::StatusColumn, TVerifyModel::NameColumn, TVerifyModel::AlgorithmColumn})
+                texts << window.Model()->index(row, column).data().toString();
+            return texts;
+        };
+
+        unlisted->setChecked(true);
+        session.Start({sums});
+        // Chosen while the check runs, for the next one only.
+        algorithm->setCurrentIndex(algorithm->findData(int(htMD5)));
+        unlisted->setChecked(false);
+        QTRY_VERIFY(!session.Running());
+        window.FlushRows();
+        QCOMPARE(window.Model()->rowCount(), 4);
+        QCOMPARE(cells(0), QStringList({"OK", "abc.txt", "XXH128"}));
+        // A line none of them matches names every algorithm tried, in its cell and in its tip.
+        const QString tried = "MD2,MD4,MD5,RipeMD128,ED2K,XXH128";
+        QCOMPARE(cells(1), QStringList({"FAILED", "changed.txt", tried}));
+        QTextDocument tip;
+        tip.setHtml(window.Model()->index(1, TVerifyModel::ExpectedColumn).data(Qt::ToolTipRole).toString());
+        QVERIFY2(tip.toPlainText().startsWith("Algorithm: " + tried +
+                                              "\nExpected: 06b05ab6733a618578af5f94892f3950\n"),
+                 qPrintable(tip.toPlainText()));
+        QCOMPARE(cells(2), QStringList({"UNLISTED", "extra.txt", ""}));
+        QCOMPARE(cells(3), QStringList({"UNLISTED", "sub/deep.txt", ""}));
+        QCOMPARE(summary->text(), QString("OK: 1   Failed: 1   Missing: 0   Errors: 0   "
+                                          "Improperly formatted lines: 0   Unlisted: 2"));
+        QCOMPARE(window.ExportText(),
+                 QString("abc.txt: OK\nchanged.txt: FAILED\nextra.txt: UNLISTED\nsub/deep.txt: UNLISTED\n"));
+
+        // MD5 chosen: the line is taken for MD5 alone, and fails.
+        session.Start({sums});
+        QTRY_VERIFY(!session.Running());
+        window.FlushRows();
+        QCOMPARE(window.Model()->rowCount(), 2);
+        QCOMPARE(cells(0), QStringList({"FAILED", "abc.txt", "MD5"}));
+        QCOMPARE(window.Model()->index(0, TVerifyModel::ComputedColumn).data().toString(),
+                 QString("900150983cd24fb0d6963f7d28e17f72"));
+        tip.setHtml(window.Model()->index(0, TVerifyModel::ExpectedColumn).data(Qt::ToolTipRole).toString());
+        QVERIFY(tip.toPlainText().startsWith("Expected: "));
+        QCOMPARE(summary->text(), QString("OK: 0   Failed: 2   Missing: 0   Errors: 0   "
+                                          "Improperly formatted lines: 0"));
     }
 
     // Cancelled while the notices about files the worker has read already are still waiting,
@@ -323,9 +402,7 @@ private slots:
         QVERIFY(big.open(QIODevice::WriteOnly) && big.resize(qint64{16} << 30));
         big.close();
         auto write = [&](const QString& name, const QByteArray& bytes) {
-            QFile file(folder + "/" + name);
-            QVERIFY(file.open(QIODevice::WriteOnly));
-            file.write(bytes);
+            QVERIFY(writeBytes(folder + "/" + name, bytes));
         };
         write("first.crc", "big.zero 00000000\n");
         write("a.txt", "abc");

@@ -80,6 +80,12 @@ void collectUnnamed(QAccessibleInterface* iface, QStringList& unnamed, int depth
         collectUnnamed(iface->child(i), unnamed, depth + 1);
 }
 
+// The name a screen reader gives the control objectName of window; empty when there is none.
+QString accessibleName(const QWidget& window, const char* objectName) {
+    QWidget* widget = window.findChild<QWidget*>(objectName);
+    return widget ? QAccessible::queryAccessibleInterface(widget)->text(QAccessible::Name) : QString();
+}
+
 } // namespace
 
 class TestAccessibility : public QObject {
@@ -93,6 +99,37 @@ private:
         return {&m_app->FormMain(),    &m_app->FormText(),     &m_app->FormLogViewer(),
                 &m_app->FormAbout(),   &m_app->FormCompare(),  &m_app->FormCompareFiles(),
                 &m_app->FormSaveLog(), &m_app->FormSettings(), &m_app->FormVerify()};
+    }
+
+    // Tab from the path box goes through the file information, each row shown from left to right
+    // and the messages, then round to the start again.
+    void walkTheMainWindow(THashTypes rows) {
+        TFormMain& main = m_app->FormMain();
+        main.show();
+        QVERIFY(QTest::qWaitForWindowActive(&main));
+        QStringList expected = {"EditFile",       "SB_Rehash",
+                                "EditFileSize",   "EditFileTimeCreated",
+                                "EditAttributes", "EditFileTimeModified"};
+        for (int type = htFirst; type <= htLast; ++type) {
+            if (!rows.contains(static_cast<THashType>(type)))
+                continue;
+            const QString suffix =
+                QString::fromStdString(HashTypeControlSuffix(static_cast<THashType>(type)));
+            expected << "SB_Select" + suffix << "CheckBox" + suffix << "Edit" + suffix << "SB_Copy" + suffix
+                     << "SB_Compare" + suffix;
+        }
+        expected << "ListBox_Messages";
+        main.findChild<QWidget*>("EditFile")->setFocus(Qt::TabFocusReason);
+        QStringList walked;
+        for (int i = 0; i < expected.size() + 1; ++i) {
+            QWidget* focus = QApplication::focusWidget();
+            QVERIFY(focus);
+            walked << focus->objectName();
+            QTest::keyClick(focus, Qt::Key_Tab);
+        }
+        // Every control once, in order, and then round to the start again.
+        QCOMPARE(walked.mid(0, expected.size()), expected);
+        QCOMPARE(walked.last(), expected.first());
     }
 
 private slots:
@@ -129,11 +166,7 @@ private slots:
 
     void theRowsAndBoxesAreNamedAfterWhatTheyHold() {
         TFormMain& main = m_app->FormMain();
-        auto name = [&](const char* objectName) {
-            QWidget* widget = main.findChild<QWidget*>(objectName);
-            return widget ? QAccessible::queryAccessibleInterface(widget)->text(QAccessible::Name)
-                          : QString();
-        };
+        auto name = [&](const char* objectName) { return accessibleName(main, objectName); };
         QCOMPARE(name("SB_CopySHA256"), QString("Copy SHA256"));
         QCOMPARE(name("SB_CompareSHA256"), QString("Compare SHA256"));
         QCOMPARE(name("SB_SelectSHA256"), QString("Select only SHA256"));
@@ -143,32 +176,42 @@ private slots:
         QCOMPARE(name("StatusPanel5"), QString("Status"));
     }
 
-    void tabWalksTheMainWindowInReadingOrder() {
-        TFormMain& main = m_app->FormMain();
-        main.show();
-        QVERIFY(QTest::qWaitForWindowActive(&main));
-        QStringList expected = {"EditFile",       "SB_Rehash",
-                                "EditFileSize",   "EditFileTimeCreated",
-                                "EditAttributes", "EditFileTimeModified"};
-        for (int type = htFirst; type <= htClassicLast; ++type) {
-            const QString suffix =
-                QString::fromStdString(HashTypeControlSuffix(static_cast<THashType>(type)));
-            expected << "SB_Select" + suffix << "CheckBox" + suffix << "Edit" + suffix << "SB_Copy" + suffix
-                     << "SB_Compare" + suffix;
-        }
-        expected << "ListBox_Messages";
+    void tabWalksTheMainWindowInReadingOrder() { walkTheMainWindow(DefaultHashTypes()); }
 
-        main.findChild<QWidget*>("EditFile")->setFocus(Qt::TabFocusReason);
-        QStringList walked;
-        for (int i = 0; i < expected.size() + 1; ++i) {
-            QWidget* focus = QApplication::focusWidget();
-            QVERIFY(focus);
-            walked << focus->objectName();
-            QTest::keyClick(focus, Qt::Key_Tab);
-        }
-        // Every control once, in order, and then round to the start again.
-        QCOMPARE(walked.mid(0, expected.size()), expected);
-        QCOMPARE(walked.last(), expected.first());
+    // Every newer row shown: each is named, hinted and walked as the ten are.
+    void theNewerRowsAreLikeTheTen() {
+        m_app.reset();
+        Settings().NewerHashRows = THashTypes(AllHashTypes().mask() & ~DefaultHashTypes().mask());
+        Settings().HashTypes = AllHashTypes();
+        m_app = std::make_unique<TApplicationController>();
+        TFormMain& main = m_app->FormMain();
+        auto name = [&](const char* objectName) { return accessibleName(main, objectName); };
+        QCOMPARE(name("SB_CopySHA3_256"), QString("Copy SHA3-256"));
+        QCOMPARE(name("SB_CompareSHA512_256"), QString("Compare SHA512/256"));
+        QCOMPARE(name("SB_SelectXXH128"), QString("Select only XXH128"));
+        QCOMPARE(name("EditBLAKE2B512"), QString("BLAKE2b-512 digest"));
+        QCOMPARE(name("CheckBoxCRC32C"), QString("CRC32C"));
+        QCOMPARE(main.findChild<QWidget*>("SB_CopyBLAKE3")->toolTip(), QString("Copy to clipboard (BLAKE3)"));
+        QCOMPARE(main.findChild<QWidget*>("CheckBoxBLAKE3")->toolTip(),
+                 QString("Compute BLAKE3 for the next files"));
+        QVERIFY(main.findChild<QWidget*>("EditBLAKE3")->toolTip().startsWith("BLAKE3 digest\n"));
+
+        main.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&main));
+        QAccessibleInterface* iface = QAccessible::queryAccessibleInterface(&main);
+        QStringList unnamed;
+        collectUnnamed(iface, unnamed);
+        QVERIFY2(unnamed.isEmpty(), qPrintable(unnamed.join(", ")));
+        walkTheMainWindow(AllHashTypes());
+
+        // The row keys: Ctrl+C in a newer digest box copies it whole.
+        main.HashText("");
+        auto* blake3 = main.findChild<QLineEdit*>("EditBLAKE3");
+        blake3->setFocus(Qt::TabFocusReason);
+        blake3->deselect();
+        QTest::keyClick(blake3, Qt::Key_C, Qt::ControlModifier);
+        QCOMPARE(QGuiApplication::clipboard()->text(),
+                 QString("af1349b9f5f9a1a6a0404dea36dcc9499bcb25c9adc112b7cc9a93cae41f3262"));
     }
 
     void aFocusedRowAnswersItsKeys() {

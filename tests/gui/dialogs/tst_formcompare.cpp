@@ -119,6 +119,20 @@ private slots:
         QCOMPARE(Compared(), kMD5);
     }
 
+    // A newer type's digest in the list (its row shown and ticked) is one "any hash" finds.
+    void anyTypeMatchingFindsNewerTypes() {
+        const QString blake3 = "af1349b9f5f9a1a6a0404dea36dcc9499bcb25c9adc112b7cc9a93cae41f3262";
+        Settings().CompareToAnyHash = true;
+        m_form = std::make_unique<TFormCompare>();
+        QApplication::clipboard()->setText(blake3);
+        m_form->HashList().SetValue(htBLAKE3, blake3.toStdString());
+        m_form->HashList().SetValue(htMD5, kMD5.toStdString());
+        m_form->CompareHash(htMD5, kMD5);
+        QVERIFY(Good());
+        QCOMPARE(Compared(), blake3);
+        QCOMPARE(TypeLabel(), QStringLiteral("BLAKE3"));
+    }
+
     void storedChoiceSetsTheBoxAtCreation() {
         Settings().CompareToAnyHash = true;
         m_form = std::make_unique<TFormCompare>();

@@ -11,6 +11,7 @@
 #include <memory>
 
 #include "core/check/verificationfile.h"
+#include "core/engine/digests.h"
 #include "core/settings/settings.h"
 #include "gui/common/dialoghooks.h"
 #include "gui/dialogs/formsavelog.h"
@@ -98,6 +99,39 @@ private slots:
         QCOMPARE(m_form->GetHashType(), int(htED2K));
         QCOMPARE(m_form->GetTargetPath(), QStringLiteral("/tmp/log.sfv"));
         QVERIFY(!m_form->GetUseFullPath());
+    }
+
+    // The newer types follow the ten where the main window shows their rows, and only then; the
+    // list follows the rows each time the dialog shows, keeping the choice while it is offered.
+    void newerTypesOfTheRowsShown() {
+        Settings().NewerHashRows = THashTypes{htXXH128, htSHA3_256};
+        Settings().SaveLogHashType = htXXH128;
+        Create();
+        auto* types = Child<QComboBox>("ComboBox_HashType");
+        QCOMPARE(types->count(), 13);
+        QCOMPARE(types->itemText(11), QStringLiteral("SHA3-256"));
+        QCOMPARE(types->itemData(11).toInt(), int(htSHA3_256));
+        QCOMPARE(types->itemText(12), QStringLiteral("XXH128"));
+        QCOMPARE(m_form->GetHashType(), int(htXXH128));
+        types->setCurrentIndex(11);
+        Child<QLineEdit>("Edit_TargetPath")->setText("/tmp/log.sha3-256");
+        QCOMPARE(Save(), int(QDialog::Accepted));
+        QCOMPARE(Settings().SaveLogHashType, int(htSHA3_256));
+
+        // Another row added: the choice stays.
+        Settings().NewerHashRows = THashTypes{htSHA224, htSHA3_256};
+        m_form->show();
+        QCOMPARE(types->count(), 13);
+        QCOMPARE(types->itemText(11), QStringLiteral("SHA224"));
+        QCOMPARE(m_form->GetHashType(), int(htSHA3_256));
+        m_form->hide();
+        // Its row gone: the ten and "Auto" again.
+        Settings().NewerHashRows = THashTypes();
+        m_form->show();
+        QCOMPARE(types->count(), 11);
+        QCOMPARE(m_form->GetHashType(), int(htNone));
+        QCOMPARE(types->currentText(), QStringLiteral("Auto"));
+        m_form->hide();
     }
 
     // The third name form is stored beside the other two, never as a value of UseFullPath.

@@ -13,8 +13,11 @@
 #include <QtTest>
 #include <functional>
 #include <memory>
+#include <sstream>
+#include <string>
 
 #include "core/base/functions.h"
+#include "core/engine/digests.h"
 #include "core/engine/hashrecords.h"
 #include "core/settings/settings.h"
 #include "gui/app/applicationcontroller.h"
@@ -24,6 +27,7 @@
 #include "gui/logviewer/formlogviewer.h"
 #include "gui/mainwindow/formmain.h"
 #include "gui/mainwindow/resultpanel.h"
+#include "support/tempdir.h"
 
 using namespace dorvane;
 
@@ -200,6 +204,63 @@ private slots:
 
         QTest::keyClick(about, Qt::Key_Escape);
         QVERIFY(!about->isVisible());
+    }
+
+    // The newer types' boxes: each one ticked gives the main window its row, and the settings file
+    // of before gains the new keys only, every line of it staying as it was.
+    void newerRowsAreChosenHereAndStoredInKeysOfTheirOwn() {
+        const std::string before = test::ReadFileBytes(DORVANE_TEST_DATA "/settings/before-newer-rows.ini");
+        QVERIFY(!before.empty());
+        std::istringstream in(before);
+        Settings().LoadFromStream(in);
+        TResultPanel& rows = m_app->FormMain().ResultPanel();
+        rows.SetSelectedHashTypes(Settings().HashTypes);
+        m_app->ApplySettings(false);
+
+        m_form->show();
+        for (int type = htClassicLast + 1; type <= htLast; ++type) {
+            const QString name = QString::fromStdString(HashTypeToName(type));
+            const std::string box = "CheckBoxShow" + HashTypeControlSuffix(static_cast<THashType>(type));
+            QCOMPARE(Box(box.c_str())->text(), name);
+            QVERIFY(!Box(box.c_str())->isChecked());
+            QCOMPARE(Box(box.c_str())->toolTip(),
+                     "Show a " + name + " row in the main window, the log viewer and Save Log");
+        }
+        QVERIFY(Box("CheckBoxShowCRC32C")->isVisible());
+        QVERIFY(!m_form->findChild<QCheckBox*>("CheckBoxShowMD5"));
+        Box("CheckBoxShowXXH3")->setChecked(true);
+        Box("CheckBoxShowBLAKE3")->setChecked(true);
+        m_form->findChild<QPushButton*>("BB_Save")->click();
+        QCOMPARE(Settings().NewerHashRows, THashTypes({htBLAKE3, htXXH3}));
+        QVERIFY(!rows.HashRow(htBLAKE3).CheckBox->isHidden());
+        QVERIFY(!rows.HashRow(htXXH3).Edit->isHidden());
+        QVERIFY(rows.HashRow(htSHA224).CheckBox->isHidden());
+        QCOMPARE(rows.GetSelectedHashTypes(),
+                 THashTypes({htCRC32, htMD5, htSHA1, htSHA256, htED2K, htBLAKE3, htXXH3}));
+
+        // The ticks as the window leaves them when it closes, then the file as it is written.
+        Settings().HashTypes = rows.GetSelectedHashTypes();
+        std::ostringstream out;
+        Settings().SaveToStream(out);
+        std::string expected = before;
+        const std::string hashTypes = "HashTypes=CRC32,MD5,SHA1,SHA256,ED2K\r\n";
+        const size_t at = expected.find(hashTypes);
+        QVERIFY(at != std::string::npos);
+        expected.insert(at + hashTypes.size(), "NewerHashRows=BLAKE3,XXH3\r\nNewerHashTypes=BLAKE3,XXH3\r\n");
+        QCOMPARE(out.str(), expected);
+
+        // Turned off again, the rows go and the file is the one of before.
+        m_form->show();
+        Box("CheckBoxShowXXH3")->setChecked(false);
+        Box("CheckBoxShowBLAKE3")->setChecked(false);
+        m_form->findChild<QPushButton*>("BB_Save")->click();
+        QVERIFY(rows.HashRow(htBLAKE3).CheckBox->isHidden());
+        Settings().HashTypes = rows.GetSelectedHashTypes();
+        std::ostringstream again;
+        Settings().SaveToStream(again);
+        QCOMPARE(again.str(), before);
+        Settings().Reset();
+        m_app->ApplySettings(false);
     }
 };
 

@@ -72,11 +72,29 @@ private slots:
                                          QItemSelectionModel::Select | QItemSelectionModel::Rows);
     }
 
-    void columnsFromTheLayoutAndTenHiddenHashColumns() {
-        QCOMPARE(model()->columnCount(), 13);
-        const QStringList captions = {"#",    "File",   "Size",   "CRC32",     "MD2",       "MD4", "MD5",
-                                      "SHA1", "SHA256", "SHA512", "RipeMD128", "RipeMD160", "ED2K"};
-        for (int c = 0; c < 13; ++c) {
+    void columnsFromTheLayoutAndAHiddenColumnPerHashType() {
+        // The ten classic types, then the newer ones in type order.
+        QCOMPARE(model()->columnCount(), 3 + htLast);
+        QStringList captions = {"#",    "File",   "Size",   "CRC32",     "MD2",       "MD4", "MD5",
+                                "SHA1", "SHA256", "SHA512", "RipeMD128", "RipeMD160", "ED2K"};
+        captions << "SHA224"
+                 << "SHA384"
+                 << "SHA512/256"
+                 << "SHA3-224"
+                 << "SHA3-256"
+                 << "SHA3-384"
+                 << "SHA3-512"
+                 << "BLAKE2b-512"
+                 << "BLAKE2b-256"
+                 << "BLAKE2s-256"
+                 << "BLAKE3"
+                 << "XXH32"
+                 << "XXH64"
+                 << "XXH3"
+                 << "XXH128"
+                 << "CRC32C";
+        QCOMPARE(captions.size(), 3 + htLast);
+        for (int c = 0; c < captions.size(); ++c) {
             QCOMPARE(model()->headerData(c, Qt::Horizontal).toString(), captions[c]);
             QCOMPARE(m_list->isColumnHidden(c), c >= 3);
         }
@@ -121,6 +139,26 @@ private slots:
         selectRow(0);
         QCOMPARE(m_viewer->ExportText(),
                  QStringLiteral("#\tFile\tSize\tCRC32\tSHA1\r\n1\t/data/a.iso\t\t\t\r\n"));
+    }
+
+    // A newer type's digest gets its column after the ten's, in the table and in the export.
+    void newerTypesHaveColumnsAfterTheClassicOnes() {
+        auto newer = Record("/data/n.bin", 3, {{htXXH3, "78af5f94892f3950"}, {htCRC32, "352441c2"}});
+        AddAll();
+        m_viewer->AddFile(*newer);
+        m_viewer->UpdateFile(*m_b);
+        m_viewer->UpdateFile(*newer);
+        QTRY_COMPARE(model()->rowCount(), 4);
+        const int xxh3 = TLogViewerModel::HashColumn(htXXH3);
+        QVERIFY(!m_list->isColumnHidden(xxh3));
+        QVERIFY(m_list->isColumnHidden(TLogViewerModel::HashColumn(htBLAKE3)));
+        QCOMPARE(cell(3, xxh3), QString("78af5f94892f3950"));
+        QCOMPARE(m_viewer->ExportText(),
+                 QStringLiteral("#\tFile\tSize\tCRC32\tSHA1\tXXH3\r\n"
+                                "1\t/data/a.iso\t\t\t\t\r\n"
+                                "2\t/data/b.txt\t5\t0a0b0c0d\t5ba93c9d\t\r\n"
+                                "3\t/data/cancelled.bin\t\t\t\t\r\n"
+                                "4\t/data/n.bin\t3\t352441c2\t\t78af5f94892f3950\r\n"));
     }
 
     void emptyLogExport() {

@@ -65,6 +65,11 @@ namespace {
 const char* const kAbcCrc32 = "352441c2";
 const char* const kAbcMd5 = "900150983cd24fb0d6963f7d28e17f72";
 const char* const kAbcSha1 = "a9993e364706816aba3e25717850c26c9cd0d89d";
+// And of newer types, as sha224sum, b3sum and xxhsum -H3 write them.
+const char* const kAbcSha224 = "23097d223405d8228642a477bda255b32aadbce4bda0b3f7e36c9da7";
+const char* const kAbcBlake3 = "6437b3ac38465133ffb63b75273a8db548c558465d79db03fd359c6cd5bd9d85";
+const char* const kAbcXxh3 = "78af5f94892f3950";
+const char* const kAbcCrc32c = "364b3fb7";
 
 struct TBox {
     QMessageBox::Icon Icon;
@@ -106,6 +111,8 @@ private slots:
     void progressShowsBytesTimeAndTheQueue();
     void hintsAreNeverStale();
     void darkPaletteKeepsLinesAndBannersReadable();
+    void newerRowsShownByTheSettings();
+    void newerRowsAndTheirTicksAtTheStart();
 
 private:
     QString writeFile(const QString& name, const QByteArray& bytes);
@@ -1149,4 +1156,110 @@ void TestFormMain::darkPaletteKeepsLinesAndBannersReadable() {
     }
     // The light desktop keeps the designed amber.
     QApplication::setPalette(before);
+}
+
+void TestFormMain::newerRowsShownByTheSettings() {
+    // The ten rows by default; the newer ones exist, hidden.
+    QVERIFY(!m_main->findChild<QWidget*>("CheckBoxBLAKE3")->isVisible());
+    QCOMPARE(m_main->ResultPanel().GetSelectedHashTypes(), DefaultHashTypes());
+    const int heightBefore = clientHeight();
+    const QWidget* rows = m_main->findChild<QWidget*>("Panel_Hashes");
+    const int rowsBefore = rows->height();
+
+    // Four of them turned on in the settings dialog: rows under ED2K, in type order, ticked.
+    m_main->ResultPanel().SetSelectedHashTypes({htCRC32, htMD5});
+    const THashTypes newer{htSHA224, htBLAKE3, htXXH3, htCRC32C};
+    Settings().NewerHashRows = newer;
+    m_app->ApplySettings(false);
+    QTRY_VERIFY(m_main->findChild<QWidget*>("CheckBoxCRC32C")->isVisible());
+    int above = m_main->findChild<QWidget*>("EditED2K")->y();
+    for (const char* suffix : {"SHA224", "BLAKE3", "XXH3", "CRC32C"}) {
+        for (const char* control : {"SB_Select", "CheckBox", "Edit", "SB_Copy", "SB_Compare"})
+            QVERIFY2(m_main->findChild<QWidget*>(QString(control) + suffix)->isVisible(), suffix);
+        const int y = m_main->findChild<QWidget*>(QString("Edit") + suffix)->y();
+        QVERIFY2(y > above, suffix);
+        above = y;
+    }
+    QCOMPARE(m_main->findChild<QCheckBox*>("CheckBoxSHA224")->text(), QString("SHA224"));
+    QVERIFY(!m_main->findChild<QWidget*>("CheckBoxSHA384")->isVisible());
+    // The window grew by the rows, its messages area hidden as before.
+    QTRY_COMPARE(clientHeight() - heightBefore, rows->height() - rowsBefore);
+    QVERIFY(rows->height() - rowsBefore >= 4 * 22);
+    QVERIFY(!m_main->MessagesPanel().MessagesAreaVisible());
+    const THashTypes ticked(THashTypes{htCRC32, htMD5}.mask() | newer.mask());
+    QCOMPARE(m_main->ResultPanel().GetSelectedHashTypes(), ticked);
+    QCOMPARE(m_main->JobClient().HashTypes(), ticked);
+
+    // Hash Text fills them; the export, Compare and Select take them as the ten.
+    m_main->HashText("abc");
+    QCOMPARE(edit("EditSHA224")->text(), QString(kAbcSha224));
+    QCOMPARE(edit("EditBLAKE3")->text(), QString(kAbcBlake3));
+    QCOMPARE(edit("EditXXH3")->text(), QString(kAbcXxh3));
+    QCOMPARE(edit("EditCRC32C")->text(), QString(kAbcCrc32c));
+    QVERIFY(edit("EditSHA384")->text().isEmpty());
+    m_main->findChild<QCheckBox*>("CheckBoxXXH3")->setChecked(false);
+    action("ActionExportToClipboard")->trigger();
+    QVERIFY(QGuiApplication::clipboard()->text().endsWith(
+        QString("CRC32: %1\r\nMD5: %2\r\nSHA224: %3\r\nBLAKE3: %4\r\nCRC32C: %5\r\n")
+            .arg(kAbcCrc32, kAbcMd5, kAbcSha224, kAbcBlake3, kAbcCrc32c)));
+    m_main->findChild<QToolButton*>("SB_CopyBLAKE3")->click();
+    QCOMPARE(QGuiApplication::clipboard()->text(), QString(kAbcBlake3));
+    QCOMPARE(status(5), QString("BLAKE3 copied"));
+    m_main->findChild<QToolButton*>("SB_CompareMD5")->click();
+    QTRY_VERIFY(m_app->FormCompare().isVisible());
+    QCOMPARE(m_app->FormCompare().HashList().GetValue(htBLAKE3), std::string(kAbcBlake3));
+    QVERIFY(!m_app->FormCompare().HashList().HasValue(htXXH3)); // unticked
+    m_app->FormCompare().hide();
+    m_main->findChild<QToolButton*>("SB_SelectCRC32C")->click();
+    QCOMPARE(m_main->ResultPanel().GetSelectedHashTypes(), THashTypes({htCRC32C}));
+    action("ActionSelectAll")->trigger();
+    QCOMPARE(m_main->ResultPanel().GetSelectedHashTypes(),
+             THashTypes(DefaultHashTypes().mask() | newer.mask()));
+
+    // A file is hashed with them.
+    const QString path = writeFile("abc.txt", "abc");
+    m_main->AddPaths({path});
+    waitIdle(1);
+    QCOMPARE(edit("EditXXH3")->text(), QString(kAbcXxh3));
+    QCOMPARE(m_app->Log().Items(0)->Hashes().GetValue(htBLAKE3), std::string(kAbcBlake3));
+
+    // Turned off again: the rows go, with their digests and ticks, and the window shrinks back.
+    m_main->findChild<QCheckBox*>("CheckBoxSHA224")->setChecked(false);
+    Settings().NewerHashRows = THashTypes{htSHA224};
+    m_app->ApplySettings(false);
+    QTRY_VERIFY(!m_main->findChild<QWidget*>("CheckBoxBLAKE3")->isVisible());
+    QVERIFY(m_main->findChild<QWidget*>("CheckBoxSHA224")->isVisible());
+    QVERIFY(!m_main->JobClient().HashTypes().contains(htBLAKE3));
+    QVERIFY(!m_main->JobClient().HashTypes().contains(htSHA224));
+    Settings().NewerHashRows = THashTypes();
+    m_app->ApplySettings(false);
+    QTRY_COMPARE(clientHeight(), heightBefore);
+    QVERIFY(edit("EditXXH3")->text().isEmpty());
+    QCOMPARE(m_main->ResultPanel().GetSelectedHashTypes(), DefaultHashTypes());
+
+    // On again: a row that comes back is ticked; closing stores every tick.
+    Settings().NewerHashRows = THashTypes{htXXH3};
+    m_app->ApplySettings(false);
+    QVERIFY(m_main->ResultPanel().GetSelectedHashTypes().contains(htXXH3));
+    m_main->close();
+    QCOMPARE(Settings().HashTypes, THashTypes(DefaultHashTypes().mask() | THashTypes{htXXH3}.mask()));
+}
+
+void TestFormMain::newerRowsAndTheirTicksAtTheStart() {
+    m_app.reset();
+    Settings().NewerHashRows = THashTypes{htSHA3_256, htXXH128};
+    Settings().HashTypes = THashTypes{htMD5, htXXH128};
+    m_app = std::make_unique<TApplicationController>();
+    m_main = &m_app->FormMain();
+    m_main->show();
+    QVERIFY(QTest::qWaitForWindowExposed(m_main));
+    QVERIFY(m_main->findChild<QWidget*>("CheckBoxSHA3_256")->isVisible());
+    QVERIFY(!m_main->findChild<QCheckBox*>("CheckBoxSHA3_256")->isChecked());
+    QVERIFY(m_main->findChild<QCheckBox*>("CheckBoxXXH128")->isChecked());
+    QCOMPARE(m_main->JobClient().HashTypes(), THashTypes({htMD5, htXXH128}));
+    // The whole window is on the screen with every row in full: nothing scrolls.
+    const auto* area = m_main->findChild<QWidget*>("ScrollBox_Hashes");
+    const auto* rows = m_main->findChild<QWidget*>("Panel_Hashes");
+    QCOMPARE(area->height(), rows->height());
+    QCOMPARE(rows->height(), rows->sizeHint().height());
 }

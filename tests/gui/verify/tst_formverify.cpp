@@ -16,6 +16,7 @@
 #include <QPushButton>
 #include <QSignalSpy>
 #include <QTableView>
+#include <QTextDocument>
 #include <QToolButton>
 #include <QtTest>
 #include <memory>
@@ -23,8 +24,10 @@
 #include <vector>
 
 #include "core/check/checkplan.h"
+#include "core/check/verifyview.h"
 #include "core/settings/settings.h"
 #include "gui/common/dialoghooks.h"
+#include "gui/verify/digestdelegate.h"
 #include "gui/verify/formverify.h"
 #include "gui/verify/verifymodel.h"
 #include "support/checkplan.h"
@@ -243,6 +246,64 @@ private slots:
         QApplication::clipboard()->setText("previous");
         QTest::keyClick(m_list, Qt::Key_C, Qt::ControlModifier);
         QCOMPARE(QApplication::clipboard()->text(), printed);
+    }
+
+    // A FAILED row tells where its digests differ: its tip holds both whole, and the cells mark the
+    // differing characters; an OK row has neither.
+    void failedRowShowsWhereTheDigestsDiffer() {
+        m_form->BeginCheck(&m_check->Plan);
+        checkAll();
+        const QModelIndex expected = model()->index(1, TVerifyModel::ExpectedColumn);
+        QCOMPARE(cell(1, TVerifyModel::StatusColumn), QString("FAILED"));
+        for (int column :
+             {TVerifyModel::StatusColumn, TVerifyModel::ExpectedColumn, TVerifyModel::ComputedColumn}) {
+            QTextDocument tip;
+            tip.setHtml(model()->index(1, column).data(Qt::ToolTipRole).toString());
+            QCOMPARE(tip.toPlainText(), "Expected: " + kMd5Abc + "\nComputed: " + kMd5Abd);
+        }
+        QList<int> differences;
+        for (size_t at : DigestDifferences(kMd5Abc.toStdString(), kMd5Abd.toStdString()))
+            differences << int(at);
+        QVERIFY(!differences.isEmpty() && differences.size() < kMd5Abc.size());
+        QCOMPARE(expected.data(TVerifyModel::DifferencesRole).value<QList<int>>(), differences);
+        QCOMPARE(model()
+                     ->index(1, TVerifyModel::ComputedColumn)
+                     .data(TVerifyModel::DifferencesRole)
+                     .value<QList<int>>(),
+                 differences);
+        QVERIFY(!model()->index(1, TVerifyModel::NameColumn).data(TVerifyModel::DifferencesRole).isValid());
+        QVERIFY(
+            !model()->index(0, TVerifyModel::ExpectedColumn).data(TVerifyModel::DifferencesRole).isValid());
+        QVERIFY(!model()->index(0, TVerifyModel::ExpectedColumn).data(Qt::ToolTipRole).isValid());
+        // Both digest columns draw them, shortened when narrow.
+        for (int column : {TVerifyModel::ExpectedColumn, TVerifyModel::ComputedColumn}) {
+            QVERIFY(qobject_cast<TDigestDelegate*>(m_list->itemDelegateForColumn(column)));
+            m_list->setColumnWidth(column, 60);
+        }
+        QVERIFY(!m_list->grab().isNull());
+    }
+
+    // Which characters of a digest a narrow cell shows: all when they fit, else those around the
+    // first difference (about a third before it), with an ellipsis at each end that is cut.
+    void shownPartOfANarrowDigest_data() {
+        QTest::addColumn<int>("from");
+        QTest::addColumn<int>("width");
+        QTest::addColumn<int>("first");
+        QTest::addColumn<int>("last");
+        // 32 characters of width 1, an ellipsis of width 1.
+        QTest::newRow("fits") << 5 << 32 << 0 << 32;
+        QTest::newRow("at the start") << 0 << 12 << 0 << 11;
+        QTest::newRow("at the end") << 30 << 12 << 21 << 32;
+        QTest::newRow("in the middle") << 16 << 12 << 13 << 23;
+        QTest::newRow("narrower than a character and the ellipses") << 16 << 2 << 16 << 17;
+    }
+    void shownPartOfANarrowDigest() {
+        QFETCH(int, from);
+        QFETCH(int, width);
+        QFETCH(int, first);
+        QFETCH(int, last);
+        const QList<int> advances(32, 1);
+        QCOMPARE(TDigestDelegate::ShownPart(advances, from, width, 1), std::make_pair(first, last));
     }
 
     void digestsFollowTheCaseSetting() {
