@@ -29,17 +29,19 @@ from window_many_files import Xvfb, log, make_tree, memory_kb, warm  # noqa: E40
 
 
 def make_check_file(tree):
-    """A sha256sum file of every file of the tree, named relative to the tree."""
-    check = os.path.join(tree, "CHECK.sha256")
+    """A sha256sum file of every file of the tree, beside the tree (which other benchmarks
+    hash whole) and naming the files relative to its own folder."""
+    parent, name = os.path.split(tree)
+    check = tree + ".sha256"
     if os.path.exists(check):
         return check
     log(f"Writing {check} ...")
-    files = subprocess.run(["find", ".", "-type", "f", "-name", "*.bin"], cwd=tree, stdout=subprocess.PIPE,
+    files = subprocess.run(["find", name, "-type", "f", "-name", "*.bin"], cwd=parent, stdout=subprocess.PIPE,
                            check=True, text=True).stdout.split()
     files.sort()
     with open(check + ".tmp", "w") as out:
         for start in range(0, len(files), 2000):
-            r = subprocess.run(["sha256sum", "--"] + files[start:start + 2000], cwd=tree, stdout=subprocess.PIPE,
+            r = subprocess.run(["sha256sum", "--"] + files[start:start + 2000], cwd=parent, stdout=subprocess.PIPE,
                                check=True, text=True)
             out.write(r.stdout)
     os.rename(check + ".tmp", check)
