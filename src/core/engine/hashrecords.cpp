@@ -1,6 +1,7 @@
 #include "core/engine/hashrecords.h"
 
 #include <algorithm>
+#include <array>
 #include <cerrno>
 #include <cstring>
 #include <new>
@@ -46,23 +47,34 @@ size_t readLength(const unsigned char* data, size_t& pos) {
     }
 }
 
+// Per character: its value as a hexadecimal digit in the low four bits, and
+// whether it is a lower-case letter, an upper-case letter or no digit at all.
+constexpr unsigned char kLowerLetter = 0x10, kUpperLetter = 0x20, kNoDigit = 0x80;
+constexpr std::array<unsigned char, 256> kHexClass = [] {
+    std::array<unsigned char, 256> table{};
+    for (int c = 0; c < 256; ++c) {
+        const int value = HexDigitValue(static_cast<char>(c));
+        table[static_cast<size_t>(c)] = value < 0 ? kNoDigit : static_cast<unsigned char>(value);
+        if (c >= 'a' && c <= 'f')
+            table[static_cast<size_t>(c)] |= kLowerLetter;
+        if (c >= 'A' && c <= 'F')
+            table[static_cast<size_t>(c)] |= kUpperLetter;
+    }
+    return table;
+}();
+
 // The hexadecimal form a text of the type's digest length has, when it has one:
 // digits with letters of one case only (a digest with no letters at all reads
 // the same in either).
 unsigned hexForm(int type, std::string_view text, unsigned lower, unsigned upper, unsigned none) {
     if (text.empty() || static_cast<int>(text.size()) != HashTypeHexDigits(type) || text.size() % 2 != 0)
         return none;
-    bool hasLower = false;
-    bool hasUpper = false;
-    for (char c : text) {
-        if (HexDigitValue(c) < 0)
-            return none;
-        hasLower = hasLower || (c >= 'a' && c <= 'f');
-        hasUpper = hasUpper || (c >= 'A' && c <= 'F');
-    }
-    if (hasLower && hasUpper)
+    unsigned char seen = 0;
+    for (char c : text)
+        seen |= kHexClass[static_cast<unsigned char>(c)];
+    if ((seen & kNoDigit) || (seen & (kLowerLetter | kUpperLetter)) == (kLowerLetter | kUpperLetter))
         return none;
-    return hasUpper ? upper : lower;
+    return (seen & kUpperLetter) ? upper : lower;
 }
 
 } // namespace
@@ -172,7 +184,9 @@ void THashList::SetValue(int type, std::string_view text) {
         std::memcpy(out, text.data(), text.size());
     } else {
         for (size_t i = 0; i < text.size(); i += 2)
-            *out++ = static_cast<unsigned char>(HexDigitValue(text[i]) * 16 + HexDigitValue(text[i + 1]));
+            *out++ =
+                static_cast<unsigned char>(((kHexClass[static_cast<unsigned char>(text[i])] & 0x0F) << 4) |
+                                           (kHexClass[static_cast<unsigned char>(text[i + 1])] & 0x0F));
     }
     if (rest > 0)
         std::memcpy(data.get() + start + entry, m_data.get() + start + oldEntry, rest);
