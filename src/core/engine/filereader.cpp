@@ -153,13 +153,15 @@ size_t TFileReader::ReadAgain(uint8_t* buffer, size_t count, int64_t offset) {
     return got;
 }
 
-std::string TFileReader::ChangeMessage(int64_t hashed) const {
-    // A file that ended at the size it had at the start has not changed.
-    if (hashed == m_sizeAtStart)
-        return {};
-    struct stat atEnd {};
-    if (::fstat(m_file.Get(), &atEnd) != 0 || atEnd.st_size == m_sizeAtStart)
-        return {};
+std::string TFileReader::ChangeMessage(int64_t hashed, bool changed) const {
+    if (!changed) {
+        // A file that ended at the size it had at the start has not changed.
+        if (hashed == m_sizeAtStart)
+            return {};
+        struct stat atEnd {};
+        if (::fstat(m_file.Get(), &atEnd) != 0 || atEnd.st_size == m_sizeAtStart)
+            return {};
+    }
     return FormatMessage(sFileSizeChanged.text(), {m_path, InsertThousandSeparators(',', m_sizeAtStart),
                                                    InsertThousandSeparators(',', hashed)});
 }

@@ -77,8 +77,9 @@ public:
 
     /// The message for a file written to while it was read, or empty: when hashed (the bytes
     /// every digest covers) differs from the size at the start and the size at the end differs
-    /// from it too (files under /proc report a fixed size whatever they give).
-    std::string ChangeMessage(int64_t hashed) const;
+    /// from it too (files under /proc report a fixed size whatever they give). With changed, the
+    /// message whatever the sizes: the digests did not all see the same bytes.
+    std::string ChangeMessage(int64_t hashed, bool changed = false) const;
 
 private:
     const std::string m_path;

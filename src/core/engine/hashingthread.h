@@ -2,6 +2,7 @@
 // The background worker that hashes queued files, and its notices.
 
 #include <atomic>
+#include <condition_variable>
 #include <cstdint>
 #include <deque>
 #include <functional>
@@ -72,22 +73,51 @@ public:
     }
 };
 
-/// The background worker: drains the queue, hashes each file once, reports by notices.
+class TPieceRing;
+
+/// The background worker: drains the queue, reads each file, reports by notices.
+///
+/// A file whose digests take a moment (PassesFrom) and that can be read again at an offset is
+/// hashed in passes (PlanPasses) on two cores where there are two: each pass feeds some of the
+/// file's algorithms, piece by piece, at its own pace, so that the quick ones are not held up by
+/// the slow one. The passes share a bounded ring of pieces (TPieceRing): the file's front is read
+/// once, a pass close behind finds its bytes in the ring, and a pass that fell further behind than
+/// the ring holds reads its part again at its offset. Any other file is read in one pass, every
+/// algorithm fed each piece in turn (the digest list may lend a share to a second core).
+///
+/// The notices of a file are the same either way: heFileStarted, heFileInfo, heProgress 0, then
+/// heProgress after each piece read from the front, heProgress 100 and heFileFinished once every
+/// digest is there (a size-change warning after it), or heError, or for a skipped file
+/// heFileCancelled once the worker moves on.
 class THashingThread {
 public:
     THashingThread();
-    /// Requests termination and waits for the thread to end (at most one piece read).
+    /// Requests termination and waits for the thread to end (at most one piece read per core).
     ~THashingThread();
     THashingThread(const THashingThread&) = delete;
     THashingThread& operator=(const THashingThread&) = delete;
 
+    /// What the front of a file reads at a time, and the size of each piece of the ring.
     static constexpr uint32_t BufferSize = 262144;
 
     /// Set before Start.
     void SetQueue(TFileQueue* queue) { m_queue = queue; }
     void SetWindow(INoticeSink* sink);
-    /// Whether each piece may be split over two threads (set before Start).
-    void SetDigestThreading(TDigestThreading threading) { m_digests.SetThreading(threading); }
+    /// Serial: every algorithm on the worker's thread, one pass; Parallel: two cores, whatever the
+    /// machine; Automatic: two cores where there are (set before Start).
+    void SetDigestThreading(TDigestThreading threading);
+    /// The pieces the ring holds (set before Start); 0, the default: one per core, the memory one
+    /// pass takes for its reading and the second core's copy.
+    void SetRingPieces(size_t pieces) { m_ringPieces = pieces; }
+    /// The time a file's digests would take on one core (estimated from its size and the types'
+    /// costs) from which it is hashed in passes; 0 for every file of more than one algorithm
+    /// that can be read again (set before Start).
+    void SetPassesFrom(double seconds) { m_passesFrom = seconds; }
+    /// Makes the algorithms instead of TDigestAlgorithm::CreateByType, for each type it gives one
+    /// for (nullptr: the usual one); tests and benchmarks watch, slow or fail the feeding with it.
+    /// Set before Start; called on the worker's thread for each type of each file.
+    using TAlgorithmFactory = std::function<std::unique_ptr<TDigestAlgorithm>(THashType)>;
+    void SetAlgorithmFactory(TAlgorithmFactory factory) { m_factory = std::move(factory); }
     void Start();
 
     // THashTypes mask, read at each file start unless the name carries its own.
@@ -97,12 +127,17 @@ public:
     /// without it, HashTypes.
     void SetTypesOfOwner(std::function<THashTypes(TQueueOwner)> typesOf) { m_typesOf = std::move(typesOf); }
 
-    void Skip() { m_skipRequested.store(true); }
+    void Skip();
     /// Skip, when the file being read was queued by owner (never the next one instead).
     void SkipOwnedBy(TQueueOwner owner);
     bool SkipRequested() const { return m_skipRequested.load(); }
     bool Busy() const { return m_busy.load(); }
+    /// Bytes read from the files' fronts, over all files.
     int64_t TotalBytes() const { return m_totalBytes.load(); }
+    /// Bytes read again by passes that fell behind the ring, over all files.
+    int64_t ReReadBytes() const;
+    /// Pieces of the ring allocated so far: its memory is this times BufferSize.
+    size_t RingPiecesAllocated() const;
 
     /// No notice reaches the old sink once this returns.
     void DetachWindow();
@@ -112,20 +147,42 @@ public:
     void WaitFor();
 
 private:
+    struct TPass;
+    struct TPassRun;
+    class TReaderSource;
+
     void Execute();
     void SetBusy(bool busy, const std::string& name, TQueueOwner owner);
     void ProcessFile(const TQueuedFile& file);
-    /// Reads the file to its end through the digests (through input when open already);
-    /// returns the size-change message, or empty.
-    std::string HashFile(THashFile& record, const TQueuedFile& queued, TFileDescriptor input);
+    /// Reads the file to its end through the digests (through input when open already) into
+    /// hashes; returns the size-change message, or empty. Nothing in hashes when stopped.
+    std::string HashFile(THashFile& record, const TQueuedFile& queued, TFileDescriptor input,
+                         THashList& hashes);
+    std::unique_ptr<TDigestAlgorithm> CreateAlgorithm(THashType type);
+    /// Every algorithm fed each piece in turn, on this thread (and the digest list's helper).
+    std::string HashInOnePass(TFileReader& reader, TReaderSource& source, THashTypes types,
+                              THashList& hashes);
+    /// The passes of PlanPasses on the cores; this thread takes its share of them.
+    std::string HashInPasses(TFileReader& reader, TReaderSource& source, THashTypes types, THashList& hashes);
+    /// The passes' thread on the second core: takes passes of the file in passes while there is one.
+    void PassCore();
+    /// Takes and runs passes of run until none is waiting; with m_passLock held by lock.
+    void TakePasses(TPassRun& run, std::unique_lock<std::mutex>& lock);
+    void RunPass(TPassRun& run, TPass& pass);
+    void WakeWaiters();
     void Notify(THashingEvent kind, int number);
     void NotifyText(THashingEvent kind, std::string text);
     void NotifyFile(THashingEvent kind, const THashFilePtr& file);
     void Post(THashingNotice notice);
 
     TDigestAlgorithmList m_digests;
-    TSharedFolderNames m_names;          // the records' names, each folder's once
-    std::unique_ptr<uint8_t[]> m_buffer; // BufferSize bytes, allocated at the first file
+    TSharedFolderNames m_names; // the records' names, each folder's once
+    TDigestThreading m_threading = TDigestThreading::Automatic;
+    int m_cores = 1;
+    size_t m_ringPieces = 0;
+    double m_passesFrom = 0.002;
+    TAlgorithmFactory m_factory;
+    std::unique_ptr<TPieceRing> m_ring; // made at Start
     TFileQueue* m_queue = nullptr;
     std::mutex m_sinkLock;
     INoticeSink* m_sink = nullptr;
@@ -139,6 +196,11 @@ private:
     bool m_stoppedBySkip = false;            // the current file ended early because of a skip request
     std::atomic<TQueueOwner> m_fileOwner{0}; // the owner of the name being read
     std::mutex m_ownerLock;                  // SkipOwnedBy against the change of name
+
+    std::mutex m_passLock; // the file in passes and where its passes stand
+    std::condition_variable m_passChanged;
+    TPassRun* m_run = nullptr; // the file in passes, while there is one
+    std::thread m_passCore;    // the second core's thread, with two cores
     std::thread m_thread;
 };
 

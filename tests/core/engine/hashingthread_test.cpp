@@ -7,11 +7,13 @@
 #include <algorithm>
 #include <atomic>
 #include <climits>
+#include <condition_variable>
 #include <csignal>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <mutex>
 #include <optional>
 #include <thread>
 
@@ -506,6 +508,160 @@ TEST_F(HashingThreadTest, ClearingTheLogWhileTheRecordIsFilledIsSafe) {
 
     EXPECT_EQ(sink.Count(heFileFinished), 1);
     EXPECT_EQ(watched.use_count(), 1u); // neither the worker nor the log holds it any more
+}
+
+// An algorithm that lags: before each piece it is fed, it waits until the gate is open (or, with a
+// delay, sleeps that long), then computes as the real one of its type.
+class LaggingAlgorithm : public TDigestAlgorithm {
+public:
+    struct Gate {
+        std::mutex Lock;
+        std::condition_variable Opened;
+        bool Open = false;
+        std::chrono::milliseconds Delay{0};
+        std::atomic<int> Pieces{0};
+        std::atomic<int> Finished{0};
+        void Release() {
+            {
+                std::lock_guard lock(Lock);
+                Open = true;
+            }
+            Opened.notify_all();
+        }
+    };
+    LaggingAlgorithm(THashType type, Gate& gate) : m_real(CreateByType(type)), m_gate(gate) {}
+    std::string DigestHex() const override { return m_real->DigestHex(); }
+    void Init() override { m_real->Init(); }
+    void Update(const uint8_t* buffer, size_t count) override {
+        if (m_gate.Delay.count() > 0) {
+            std::this_thread::sleep_for(m_gate.Delay);
+        } else {
+            std::unique_lock lock(m_gate.Lock);
+            m_gate.Opened.wait(lock, [&] { return m_gate.Open; });
+        }
+        ++m_gate.Pieces;
+        m_real->Update(buffer, count);
+    }
+    void Final() override {
+        m_real->Final();
+        ++m_gate.Finished;
+    }
+    const char* ClassName() const override { return m_real->ClassName(); }
+
+private:
+    std::unique_ptr<TDigestAlgorithm> m_real;
+    Gate& m_gate;
+};
+
+// A worker hashing CRC32 and MD5 in two passes on two cores, MD5 lagging behind its gate; CRC32
+// passes through an open gate of its own, when one is given, which counts its ending.
+std::unique_ptr<THashingThread> LaggingWorker(FakeSink& sink, TFileQueue& queue, LaggingAlgorithm::Gate& gate,
+                                              size_t ringPieces, LaggingAlgorithm::Gate* quick = nullptr) {
+    auto worker = std::make_unique<THashingThread>();
+    worker->SetQueue(&queue);
+    worker->SetWindow(&sink);
+    worker->SetHashTypes({htCRC32, htMD5});
+    worker->SetDigestThreading(TDigestThreading::Parallel);
+    worker->SetPassesFrom(0);
+    worker->SetRingPieces(ringPieces);
+    if (quick)
+        quick->Open = true;
+    worker->SetAlgorithmFactory([&gate, quick](THashType type) -> std::unique_ptr<TDigestAlgorithm> {
+        if (type == htMD5)
+            return std::make_unique<LaggingAlgorithm>(type, gate);
+        if (quick)
+            return std::make_unique<LaggingAlgorithm>(type, *quick);
+        return nullptr;
+    });
+    worker->Start();
+    return worker;
+}
+
+// The quick pass reads the whole file while MD5 waits on its first piece; the file then changes
+// and MD5 reads its part again at its offset. Cut: MD5 sees the shorter file and the change is
+// reported as for a file cut while it is read. Grown: the front had found the end already, so
+// every digest covers the bytes the file had and nothing changed for them.
+TEST_F(HashingThreadTest, AFileCutOrGrownWhileALaggingPassReadsItAgain) {
+    const std::string original = Pattern(kBuf * 4);
+    struct Case {
+        std::string name;
+        size_t sizeAfter;
+        std::string md5Of;   // the bytes MD5 covers
+        std::string warning; // after heFileFinished
+    } cases[] = {
+        {"cut", kBuf + kBuf / 2, original.substr(0, kBuf + kBuf / 2),
+         "changed size while it was read: 1,048,576 bytes at the start, 393,216 bytes read"},
+        {"grown", kBuf * 5, original, ""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::string path = dir.write(c.name, original);
+        FakeSink caseSink;
+        TFileQueue caseQueue;
+        LaggingAlgorithm::Gate gate, quick;
+        caseQueue.Push(path);
+        auto worker = LaggingWorker(caseSink, caseQueue, gate, 2, &quick);
+        // CRC32 has read to the end the front found.
+        for (int i = 0; i < 5000 && quick.Finished == 0; ++i)
+            std::this_thread::sleep_for(std::chrono::milliseconds(2));
+        ASSERT_EQ(quick.Finished, 1);
+        std::filesystem::resize_file(path, c.sizeAfter);
+        gate.Release();
+        ASSERT_TRUE(caseSink.WaitFor(heIdle));
+
+        const THashFilePtr record = RecordOf(caseSink, heFileFinished, path);
+        ASSERT_TRUE(record);
+        EXPECT_EQ(record->Hashes().GetValue(htCRC32), OnePass({htCRC32}, original).GetValue(htCRC32));
+        EXPECT_EQ(record->Hashes().GetValue(htMD5), OnePass({htMD5}, c.md5Of).GetValue(htMD5));
+        EXPECT_GT(worker->ReReadBytes(), 0);
+        Trace expected = FinishedFile(path, {25, 50, 75, 100});
+        if (!c.warning.empty())
+            expected.push_back("Error [EFileChanged] File \"" + path + "\" " + c.warning);
+        EXPECT_EQ(caseSink.Trace(), Join({{"ThreadStarted", "Busy"}, expected, {"Idle"}}));
+        worker.reset();
+    }
+}
+
+// Skip and Cancel while MD5 lags far behind the front: the file ends at MD5's next piece without
+// digests, and the waiting files go on (Skip) or are dropped (Cancel), as with one pass.
+TEST_F(HashingThreadTest, SkipAndCancelWhileOneAlgorithmLags) {
+    const std::string a = dir.write("a", Pattern(kBuf * 8));
+    const std::string b = dir.write("b", Pattern(10));
+    for (const bool cancel : {false, true}) {
+        SCOPED_TRACE(cancel ? "Cancel" : "Skip");
+        FakeSink caseSink;
+        TFileQueue caseQueue;
+        LaggingAlgorithm::Gate gate;
+        gate.Delay = std::chrono::milliseconds(50);
+        THashingThread* raw = nullptr;
+        caseSink.SetHook([&](const THashingNotice& n) {
+            // The front is through the file; MD5 is a piece or two in.
+            if (n.Kind == heProgress && n.Number == 100 && caseSink.Count(heFileStarted) == 1 &&
+                caseSink.Count(heFileCancelled) == 0 && !raw->SkipRequested()) {
+                if (cancel)
+                    caseQueue.Clear();
+                raw->Skip();
+            }
+        });
+        caseQueue.Push(a);
+        caseQueue.Push(b);
+        auto worker = LaggingWorker(caseSink, caseQueue, gate, 2);
+        raw = worker.get();
+        ASSERT_TRUE(caseSink.WaitFor(cancel ? heFileCancelled : heIdle));
+        // All eight pieces of MD5 take 400 ms: the skip did not wait for them.
+        EXPECT_LT(gate.Pieces.load(), 8);
+
+        Trace expected{"ThreadStarted", "Busy", "FileStarted " + a, "FileInfo " + a, "Progress 0"};
+        for (int p : {12, 25, 37, 50, 62, 75, 87, 100})
+            expected.push_back("Progress " + std::to_string(p));
+        if (cancel)
+            expected.insert(expected.end(), {"Idle", "Cancelled " + a});
+        else
+            expected = Join({expected, {"Cancelled " + a}, FinishedFile(b, {100}), {"Idle"}});
+        EXPECT_EQ(caseSink.Trace(), expected);
+        EXPECT_TRUE(RecordOf(caseSink, heFileStarted, a)->Hashes().Types().empty());
+        worker.reset();
+    }
 }
 
 TEST(FileQueueTest, FirstInFirstOut) {
