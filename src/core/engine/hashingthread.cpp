@@ -28,6 +28,7 @@ struct THashingThread::TPass {
     double Cost = 0;
     bool Early = false;
     int64_t Offset = 0; // bytes fed; written by the pass's core, read under m_passLock
+    int Percent = 0;    // the last heDigestProgress of its types
     bool Taken = false;
     bool Over = false; // every byte to the end fed and the algorithms finished
 };
@@ -35,8 +36,11 @@ struct THashingThread::TPass {
 // The file in passes.
 struct THashingThread::TPassRun {
     uint64_t File = 0; // its number in the ring
+    THashFilePtr Record;
+    TFileReader* Reader = nullptr;
     std::vector<TPass> Passes;
     int64_t Expected = 0;
+    int64_t Slowest = 0; // bytes through every pass, told as heProgress (under m_progressLock)
     int Running = 0;
     std::atomic<bool> Failed{false};
     std::exception_ptr Failure; // the first failure, under m_passLock
@@ -47,11 +51,15 @@ struct THashingThread::TPassRun {
 class THashingThread::TReaderSource : public IPieceSource {
 public:
     TReaderSource(THashingThread& thread, TFileReader& reader) : m_thread(thread), m_reader(reader) {}
+    /// In passes, the progress is the slowest pass's, told by the passes themselves.
+    void SetInPasses() { m_inPasses = true; }
     size_t ReadFront(uint8_t* buffer, size_t capacity) override {
         return m_reader.ReadNext(buffer, capacity);
     }
     bool FrontEnded() const override { return m_reader.Ended(); }
     void FrontRead() override {
+        if (m_inPasses)
+            return;
         const int64_t done = m_reader.Done();
         m_thread.m_totalBytes.fetch_add(done - m_told);
         m_told = done;
@@ -65,6 +73,7 @@ private:
     THashingThread& m_thread;
     TFileReader& m_reader;
     int64_t m_told = 0;
+    bool m_inPasses = false;
 };
 
 // ---------------------------------------------------------------------------
@@ -230,7 +239,7 @@ void THashingThread::ProcessFile(const TQueuedFile& file) {
         }
         NotifyFile(heFileInfo, record);
         THashList hashes;
-        const std::string changed = HashFile(*record, file, std::move(input), hashes);
+        const std::string changed = HashFile(record, file, std::move(input), hashes);
         if (!Terminated() && !SkipRequested()) {
             record->SetHashes(std::move(hashes));
             NotifyFile(heFileFinished, record);
@@ -246,9 +255,9 @@ void THashingThread::ProcessFile(const TQueuedFile& file) {
     }
 }
 
-std::string THashingThread::HashFile(THashFile& record, const TQueuedFile& queued, TFileDescriptor input,
-                                     THashList& hashes) {
-    TFileReader reader(record, queued.Source, std::move(input), BufferSize);
+std::string THashingThread::HashFile(const THashFilePtr& record, const TQueuedFile& queued,
+                                     TFileDescriptor input, THashList& hashes) {
+    TFileReader reader(*record, queued.Source, std::move(input), BufferSize);
     TReaderSource source(*this, reader);
     Notify(heProgress, 0);
     const THashTypes types = queued.Types ? *queued.Types
@@ -260,7 +269,7 @@ std::string THashingThread::HashFile(THashFile& record, const TQueuedFile& queue
             cost += HashTypeCost(t);
     const double seconds = cost * static_cast<double>(reader.SizeAtStart()) / (1024.0 * 1024.0 * 1024.0);
     if (m_cores >= 2 && reader.CanReadAgain() && HashTypeCount(types) >= 2 && seconds >= m_passesFrom)
-        return HashInPasses(reader, source, types, hashes);
+        return HashInPasses(record, reader, source, types, hashes);
     return HashInOnePass(reader, source, types, hashes);
 }
 
@@ -319,10 +328,13 @@ std::string THashingThread::HashInOnePass(TFileReader& reader, TReaderSource& so
     return reader.ChangeMessage(reader.Done());
 }
 
-std::string THashingThread::HashInPasses(TFileReader& reader, TReaderSource& source, THashTypes types,
-                                         THashList& hashes) {
+std::string THashingThread::HashInPasses(const THashFilePtr& record, TFileReader& reader,
+                                         TReaderSource& source, THashTypes types, THashList& hashes) {
     TPassRun run;
+    run.Record = record;
+    run.Reader = &reader;
     run.Expected = reader.SizeAtStart();
+    source.SetInPasses();
     for (const TPlannedPass& planned : PlanPasses(types, m_cores, true)) {
         TPass pass;
         pass.Cost = planned.Cost;
@@ -427,14 +439,53 @@ void THashingThread::RunPass(TPassRun& run, TPass& pass) {
         }
         offset += static_cast<int64_t>(piece.Size);
         m_ring->Release(piece);
-        std::lock_guard lock(m_passLock);
-        pass.Offset = offset;
+        PassMoved(run, pass, offset);
     }
     for (const std::unique_ptr<TDigestAlgorithm>& algorithm : pass.Algorithms)
         algorithm->Final();
-    std::lock_guard lock(m_passLock);
-    pass.Offset = offset;
-    pass.Over = true;
+    {
+        std::lock_guard lock(m_passLock);
+        pass.Over = true;
+    }
+    // A file being stopped tells no more of its digests.
+    if (stop())
+        return;
+    for (const std::unique_ptr<TDigestAlgorithm>& algorithm : pass.Algorithms) {
+        THashingNotice notice;
+        notice.Kind = heDigestReady;
+        notice.Type = algorithm->HashType;
+        notice.Text = algorithm->DigestHex();
+        notice.File = run.Record;
+        Post(std::move(notice));
+    }
+}
+
+void THashingThread::PassMoved(TPassRun& run, TPass& pass, int64_t offset) {
+    // One pass's notices at a time, so that the percents told only grow.
+    std::lock_guard told(m_progressLock);
+    int64_t slowest = offset;
+    {
+        std::lock_guard lock(m_passLock);
+        pass.Offset = offset;
+        for (const TPass& other : run.Passes)
+            slowest = std::min(slowest, other.Offset);
+    }
+    const int percent = run.Reader->Percent(offset);
+    if (percent != pass.Percent) {
+        pass.Percent = percent;
+        for (const std::unique_ptr<TDigestAlgorithm>& algorithm : pass.Algorithms) {
+            THashingNotice notice;
+            notice.Kind = heDigestProgress;
+            notice.Type = algorithm->HashType;
+            notice.Number = percent;
+            Post(std::move(notice));
+        }
+    }
+    if (slowest > run.Slowest) {
+        m_totalBytes.fetch_add(slowest - run.Slowest);
+        run.Slowest = slowest;
+        Notify(heProgress, run.Reader->Percent(slowest));
+    }
 }
 
 void THashingThread::Notify(THashingEvent kind, int number) {

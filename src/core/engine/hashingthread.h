@@ -41,18 +41,28 @@ enum THashingEvent : int {
     /// From a hash job: a path its intake could not take (Report says which and why), told once
     /// the worker is through with the files queued before it.
     hePathNotTaken = 10,
+    /// One digest of a file hashed in passes is ready, before the file's others may be: Type says
+    /// which, Text holds it as its algorithm writes it, File is the record (whose digests are
+    /// stored all together at heFileFinished, once the last is ready). A file read in one pass
+    /// has none: its digests are ready together, with heFileFinished.
+    heDigestReady = 11,
+    /// How far the algorithm Type of a file hashed in passes has come: Number is the whole
+    /// percent, sent as it changes; heProgress is then the slowest algorithm's.
+    heDigestProgress = 12,
 };
 
 struct TIntakeReport;
 
-/// One notice. Number carries heProgress's percent; Text the error text
-/// (heError) or the cancelled file's name (heFileCancelled); File the record
-/// of heFileStarted, heFileInfo and heFileFinished; Owner the owner of the
-/// queued name the notice is about (0 for the worker's heBusy, heIdle and
-/// heThreadStarted); Report the path of hePathNotTaken.
+/// One notice. Number carries heProgress's and heDigestProgress's percent; Type the hash type
+/// of heDigestReady and heDigestProgress; Text the error text (heError), the cancelled file's
+/// name (heFileCancelled) or the digest (heDigestReady); File the record of heFileStarted,
+/// heFileInfo, heDigestReady and heFileFinished; Owner the owner of the queued name the notice
+/// is about (0 for the worker's heBusy, heIdle and heThreadStarted); Report the path of
+/// hePathNotTaken.
 struct THashingNotice {
     THashingEvent Kind = heThreadStarted;
     int Number = 0;
+    THashType Type = htNone;
     std::string Text;
     THashFilePtr File;
     TQueueOwner Owner = 0;
@@ -85,10 +95,11 @@ class TPieceRing;
 /// the ring holds reads its part again at its offset. Any other file is read in one pass, every
 /// algorithm fed each piece in turn (the digest list may lend a share to a second core).
 ///
-/// The notices of a file are the same either way: heFileStarted, heFileInfo, heProgress 0, then
-/// heProgress after each piece read from the front, heProgress 100 and heFileFinished once every
-/// digest is there (a size-change warning after it), or heError, or for a skipped file
-/// heFileCancelled once the worker moves on.
+/// The notices of a file keep their order either way: heFileStarted, heFileInfo, heProgress 0,
+/// then heProgress as the file is read (in passes: as the slowest pass moves on), heProgress 100
+/// and heFileFinished once every digest is there (a size-change warning after it), or heError,
+/// or for a skipped file heFileCancelled once the worker moves on. In passes, heDigestProgress
+/// and heDigestReady come between heProgress 0 and heFileFinished as each pass goes.
 class THashingThread {
 public:
     THashingThread();
@@ -132,7 +143,7 @@ public:
     void SkipOwnedBy(TQueueOwner owner);
     bool SkipRequested() const { return m_skipRequested.load(); }
     bool Busy() const { return m_busy.load(); }
-    /// Bytes read from the files' fronts, over all files.
+    /// Bytes of files through every algorithm of theirs (the slowest pass's), over all files.
     int64_t TotalBytes() const { return m_totalBytes.load(); }
     /// Bytes read again by passes that fell behind the ring, over all files.
     int64_t ReReadBytes() const;
@@ -156,19 +167,22 @@ private:
     void ProcessFile(const TQueuedFile& file);
     /// Reads the file to its end through the digests (through input when open already) into
     /// hashes; returns the size-change message, or empty. Nothing in hashes when stopped.
-    std::string HashFile(THashFile& record, const TQueuedFile& queued, TFileDescriptor input,
+    std::string HashFile(const THashFilePtr& record, const TQueuedFile& queued, TFileDescriptor input,
                          THashList& hashes);
     std::unique_ptr<TDigestAlgorithm> CreateAlgorithm(THashType type);
     /// Every algorithm fed each piece in turn, on this thread (and the digest list's helper).
     std::string HashInOnePass(TFileReader& reader, TReaderSource& source, THashTypes types,
                               THashList& hashes);
     /// The passes of PlanPasses on the cores; this thread takes its share of them.
-    std::string HashInPasses(TFileReader& reader, TReaderSource& source, THashTypes types, THashList& hashes);
+    std::string HashInPasses(const THashFilePtr& record, TFileReader& reader, TReaderSource& source,
+                             THashTypes types, THashList& hashes);
     /// The passes' thread on the second core: takes passes of the file in passes while there is one.
     void PassCore();
     /// Takes and runs passes of run until none is waiting; with m_passLock held by lock.
     void TakePasses(TPassRun& run, std::unique_lock<std::mutex>& lock);
     void RunPass(TPassRun& run, TPass& pass);
+    /// After a piece of the pass: its offset stored, and the progress notices it changes.
+    void PassMoved(TPassRun& run, TPass& pass, int64_t offset);
     void WakeWaiters();
     void Notify(THashingEvent kind, int number);
     void NotifyText(THashingEvent kind, std::string text);
@@ -197,7 +211,8 @@ private:
     std::atomic<TQueueOwner> m_fileOwner{0}; // the owner of the name being read
     std::mutex m_ownerLock;                  // SkipOwnedBy against the change of name
 
-    std::mutex m_passLock; // the file in passes and where its passes stand
+    std::mutex m_progressLock; // the progress notices of the passes, in the order of their numbers
+    std::mutex m_passLock;     // the file in passes and where its passes stand
     std::condition_variable m_passChanged;
     TPassRun* m_run = nullptr; // the file in passes, while there is one
     std::thread m_passCore;    // the second core's thread, with two cores

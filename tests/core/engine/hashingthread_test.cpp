@@ -74,6 +74,16 @@ Trace FinishedFile(const std::string& path, const std::vector<int>& pieces) {
     return t;
 }
 
+// The trace without the progress of the reading and of each digest, whose steps depend on how the
+// passes of a file meet.
+Trace WithoutProgress(const Trace& trace) {
+    Trace kept;
+    for (const std::string& line : trace)
+        if (line.rfind("Progress ", 0) != 0 && line.rfind("DigestProgress ", 0) != 0)
+            kept.push_back(line);
+    return kept;
+}
+
 Trace Join(std::initializer_list<Trace> parts) {
     Trace all;
     for (const Trace& p : parts)
@@ -520,7 +530,6 @@ public:
         bool Open = false;
         std::chrono::milliseconds Delay{0};
         std::atomic<int> Pieces{0};
-        std::atomic<int> Finished{0};
         void Release() {
             {
                 std::lock_guard lock(Lock);
@@ -542,10 +551,7 @@ public:
         ++m_gate.Pieces;
         m_real->Update(buffer, count);
     }
-    void Final() override {
-        m_real->Final();
-        ++m_gate.Finished;
-    }
+    void Final() override { m_real->Final(); }
     const char* ClassName() const override { return m_real->ClassName(); }
 
 private:
@@ -553,10 +559,9 @@ private:
     Gate& m_gate;
 };
 
-// A worker hashing CRC32 and MD5 in two passes on two cores, MD5 lagging behind its gate; CRC32
-// passes through an open gate of its own, when one is given, which counts its ending.
+// A worker hashing CRC32 and MD5 in two passes on two cores, MD5 lagging behind its gate.
 std::unique_ptr<THashingThread> LaggingWorker(FakeSink& sink, TFileQueue& queue, LaggingAlgorithm::Gate& gate,
-                                              size_t ringPieces, LaggingAlgorithm::Gate* quick = nullptr) {
+                                              size_t ringPieces) {
     auto worker = std::make_unique<THashingThread>();
     worker->SetQueue(&queue);
     worker->SetWindow(&sink);
@@ -564,13 +569,9 @@ std::unique_ptr<THashingThread> LaggingWorker(FakeSink& sink, TFileQueue& queue,
     worker->SetDigestThreading(TDigestThreading::Parallel);
     worker->SetPassesFrom(0);
     worker->SetRingPieces(ringPieces);
-    if (quick)
-        quick->Open = true;
-    worker->SetAlgorithmFactory([&gate, quick](THashType type) -> std::unique_ptr<TDigestAlgorithm> {
+    worker->SetAlgorithmFactory([&gate](THashType type) -> std::unique_ptr<TDigestAlgorithm> {
         if (type == htMD5)
             return std::make_unique<LaggingAlgorithm>(type, gate);
-        if (quick)
-            return std::make_unique<LaggingAlgorithm>(type, *quick);
         return nullptr;
     });
     worker->Start();
@@ -598,13 +599,12 @@ TEST_F(HashingThreadTest, AFileCutOrGrownWhileALaggingPassReadsItAgain) {
         const std::string path = dir.write(c.name, original);
         FakeSink caseSink;
         TFileQueue caseQueue;
-        LaggingAlgorithm::Gate gate, quick;
+        LaggingAlgorithm::Gate gate;
         caseQueue.Push(path);
-        auto worker = LaggingWorker(caseSink, caseQueue, gate, 2, &quick);
-        // CRC32 has read to the end the front found.
-        for (int i = 0; i < 5000 && quick.Finished == 0; ++i)
-            std::this_thread::sleep_for(std::chrono::milliseconds(2));
-        ASSERT_EQ(quick.Finished, 1);
+        auto worker = LaggingWorker(caseSink, caseQueue, gate, 2);
+        // CRC32 has read to the end the front found, and told its digest.
+        ASSERT_TRUE(caseSink.WaitFor(heDigestReady));
+        EXPECT_EQ(gate.Pieces, 0);
         std::filesystem::resize_file(path, c.sizeAfter);
         gate.Release();
         ASSERT_TRUE(caseSink.WaitFor(heIdle));
@@ -614,10 +614,30 @@ TEST_F(HashingThreadTest, AFileCutOrGrownWhileALaggingPassReadsItAgain) {
         EXPECT_EQ(record->Hashes().GetValue(htCRC32), OnePass({htCRC32}, original).GetValue(htCRC32));
         EXPECT_EQ(record->Hashes().GetValue(htMD5), OnePass({htMD5}, c.md5Of).GetValue(htMD5));
         EXPECT_GT(worker->ReReadBytes(), 0);
-        Trace expected = FinishedFile(path, {25, 50, 75, 100});
+        // Each digest is told as its pass ends: CRC32 long before MD5.
+        Trace expected{"ThreadStarted",
+                       "Busy",
+                       "FileStarted " + path,
+                       "FileInfo " + path,
+                       "DigestReady CRC32 " + record->Hashes().GetValue(htCRC32),
+                       "DigestReady MD5 " + record->Hashes().GetValue(htMD5),
+                       "FileFinished " + path};
         if (!c.warning.empty())
             expected.push_back("Error [EFileChanged] File \"" + path + "\" " + c.warning);
-        EXPECT_EQ(caseSink.Trace(), Join({{"ThreadStarted", "Busy"}, expected, {"Idle"}}));
+        expected.push_back("Idle");
+        EXPECT_EQ(WithoutProgress(caseSink.Trace()), expected);
+        // The file's progress is the slowest digest's: it ends where MD5 ended.
+        const std::vector<THashingNotice> notices = caseSink.Notices();
+        int lastProgress = -1, lastMd5 = -1;
+        for (const THashingNotice& n : notices) {
+            if (n.Kind == heProgress && n.Number != 100)
+                lastProgress = n.Number;
+            if (n.Kind == heDigestProgress && n.Type == htMD5) {
+                EXPECT_GT(n.Number, lastMd5); // each type's percent only grows
+                lastMd5 = n.Number;
+            }
+        }
+        EXPECT_EQ(lastProgress, c.sizeAfter < original.size() ? 37 : 75);
         worker.reset();
     }
 }
@@ -633,32 +653,33 @@ TEST_F(HashingThreadTest, SkipAndCancelWhileOneAlgorithmLags) {
         TFileQueue caseQueue;
         LaggingAlgorithm::Gate gate;
         gate.Delay = std::chrono::milliseconds(50);
-        THashingThread* raw = nullptr;
+        std::atomic<THashingThread*> raw{nullptr};
         caseSink.SetHook([&](const THashingNotice& n) {
-            // The front is through the file; MD5 is a piece or two in.
-            if (n.Kind == heProgress && n.Number == 100 && caseSink.Count(heFileStarted) == 1 &&
-                caseSink.Count(heFileCancelled) == 0 && !raw->SkipRequested()) {
+            // CRC32 is through the file; MD5 is a piece or two in.
+            if (n.Kind == heDigestReady && n.Type == htCRC32 && caseSink.Count(heFileStarted) == 1) {
                 if (cancel)
                     caseQueue.Clear();
-                raw->Skip();
+                while (!raw.load())
+                    std::this_thread::yield();
+                raw.load()->Skip();
             }
         });
         caseQueue.Push(a);
-        caseQueue.Push(b);
+        caseQueue.Push(b, THashTypes{htCRC32}); // one algorithm: read in one pass, no early digest
         auto worker = LaggingWorker(caseSink, caseQueue, gate, 2);
         raw = worker.get();
         ASSERT_TRUE(caseSink.WaitFor(cancel ? heFileCancelled : heIdle));
         // All eight pieces of MD5 take 400 ms: the skip did not wait for them.
         EXPECT_LT(gate.Pieces.load(), 8);
 
-        Trace expected{"ThreadStarted", "Busy", "FileStarted " + a, "FileInfo " + a, "Progress 0"};
-        for (int p : {12, 25, 37, 50, 62, 75, 87, 100})
-            expected.push_back("Progress " + std::to_string(p));
+        const std::string crc = OnePass({htCRC32}, Pattern(kBuf * 8)).GetValue(htCRC32);
+        Trace expected{"ThreadStarted", "Busy", "FileStarted " + a, "FileInfo " + a,
+                       "DigestReady CRC32 " + crc};
         if (cancel)
             expected.insert(expected.end(), {"Idle", "Cancelled " + a});
         else
-            expected = Join({expected, {"Cancelled " + a}, FinishedFile(b, {100}), {"Idle"}});
-        EXPECT_EQ(caseSink.Trace(), expected);
+            expected = Join({expected, {"Cancelled " + a}, WithoutProgress(FinishedFile(b, {})), {"Idle"}});
+        EXPECT_EQ(WithoutProgress(caseSink.Trace()), expected);
         EXPECT_TRUE(RecordOf(caseSink, heFileStarted, a)->Hashes().Types().empty());
         worker.reset();
     }
