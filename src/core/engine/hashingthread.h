@@ -8,6 +8,7 @@
 #include <functional>
 #include <memory>
 #include <mutex>
+#include <optional>
 #include <string>
 #include <thread>
 #include <vector>
@@ -95,6 +96,11 @@ class TPieceRing;
 /// the ring holds reads its part again at its offset. Any other file is read in one pass, every
 /// algorithm fed each piece in turn (the digest list may lend a share to a second core).
 ///
+/// While the slow passes of a file finish on one core, the other core takes up the next file (two
+/// files in flight at most), and a slow algorithm may so run for two files at once. The notices
+/// of each file still come as one block, in the order the files were taken: the second file's
+/// wait until the first has ended.
+///
 /// The notices of a file keep their order either way: heFileStarted, heFileInfo, heProgress 0,
 /// then heProgress as the file is read (in passes: as the slowest pass moves on), heProgress 100
 /// and heFileFinished once every digest is there (a size-change warning after it), or heError,
@@ -138,10 +144,14 @@ public:
     /// without it, HashTypes.
     void SetTypesOfOwner(std::function<THashTypes(TQueueOwner)> typesOf) { m_typesOf = std::move(typesOf); }
 
+    /// Stops the first file in flight (whose notices go out now), at its next piece.
     void Skip();
-    /// Skip, when the file being read was queued by owner (never the next one instead).
+    /// Skip of the first file in flight that owner queued (never another owner's).
     void SkipOwnedBy(TQueueOwner owner);
-    bool SkipRequested() const { return m_skipRequested.load(); }
+    /// Skip of every file in flight that owner queued.
+    void StopOwnedBy(TQueueOwner owner);
+    /// A skip request that has not yet ended its file.
+    bool SkipRequested() const;
     bool Busy() const { return m_busy.load(); }
     /// Bytes of files through every algorithm of theirs (the slowest pass's), over all files.
     int64_t TotalBytes() const { return m_totalBytes.load(); }
@@ -159,38 +169,47 @@ public:
 
 private:
     struct TPass;
-    struct TPassRun;
+    struct TFlight;
     class TReaderSource;
 
     void Execute();
-    void SetBusy(bool busy, const std::string& name, TQueueOwner owner);
-    void ProcessFile(const TQueuedFile& file);
-    /// Reads the file to its end through the digests (through input when open already) into
-    /// hashes; returns the size-change message, or empty. Nothing in hashes when stopped.
-    std::string HashFile(const THashFilePtr& record, const TQueuedFile& queued, TFileDescriptor input,
-                         THashList& hashes);
+    /// The loop of each core: ends the files that are over, takes passes, takes up files.
+    void RunCore(bool worker);
+    void SetBusy(bool busy);
+    /// With m_endLock held: a skipped file told, once the worker has moved on from it.
+    void TellCancelledLocked();
+    bool NoFlights() const;
+    /// Takes the next queued file up, if there is one: its record, information and reader;
+    /// hashes it in one pass here (through digests), or sets up its passes.
+    bool AdmitNext(TDigestAlgorithmList& digests, size_t most);
+    /// Fewer than most files in flight.
+    bool HasRoom(size_t most) const;
     std::unique_ptr<TDigestAlgorithm> CreateAlgorithm(THashType type);
     /// Every algorithm fed each piece in turn, on this thread (and the digest list's helper).
-    std::string HashInOnePass(TFileReader& reader, TReaderSource& source, THashTypes types,
-                              THashList& hashes);
-    /// The passes of PlanPasses on the cores; this thread takes its share of them.
-    std::string HashInPasses(const THashFilePtr& record, TFileReader& reader, TReaderSource& source,
-                             THashTypes types, THashList& hashes);
-    /// The passes' thread on the second core: takes passes of the file in passes while there is one.
+    void HashInOnePass(TFlight& flight, THashTypes types, TDigestAlgorithmList& digests);
+    /// The passes of PlanPasses, for the cores to take.
+    void StartPasses(TFlight& flight, THashTypes types);
+    /// With m_lock held: whether the file is through with every pass of its (or its one pass).
+    bool OverLocked(const TFlight& flight) const;
+    /// Tells the end of the files in flight that are over, first to last, and makes the next first.
+    void EndFlights();
+    /// The second core's thread: takes passes of the files in flight.
     void PassCore();
-    /// Takes and runs passes of run until none is waiting; with m_passLock held by lock.
-    void TakePasses(TPassRun& run, std::unique_lock<std::mutex>& lock);
-    void RunPass(TPassRun& run, TPass& pass);
+    /// With m_lock held by lock: takes a waiting pass (of the first file before the second's)
+    /// and runs it; false when none waits.
+    bool TakePass(std::unique_lock<std::mutex>& lock);
+    void RunPass(TFlight& flight, TPass& pass);
     /// After a piece of the pass: its offset stored, and the progress notices it changes.
-    void PassMoved(TPassRun& run, TPass& pass, int64_t offset);
+    void PassMoved(TFlight& flight, TPass& pass, int64_t offset);
     void WakeWaiters();
-    void Notify(THashingEvent kind, int number);
-    void NotifyText(THashingEvent kind, std::string text);
-    void NotifyFile(THashingEvent kind, const THashFilePtr& file);
+    /// A notice about the file: out at once while it is the first in flight, else held.
+    void PostFile(TFlight& flight, THashingEvent kind, int number = 0, std::string text = {});
+    void PostFile(TFlight& flight, THashingNotice notice);
     void Post(THashingNotice notice);
 
-    TDigestAlgorithmList m_digests;
-    TSharedFolderNames m_names; // the records' names, each folder's once
+    TDigestAlgorithmList m_digests;       // the worker's, for files in one pass
+    TDigestAlgorithmList m_secondDigests; // the second core's, alone on its core (serial)
+    TSharedFolderNames m_names;           // the records' names, each folder's once (under m_admitLock)
     TDigestThreading m_threading = TDigestThreading::Automatic;
     int m_cores = 1;
     size_t m_ringPieces = 0;
@@ -198,24 +217,21 @@ private:
     TAlgorithmFactory m_factory;
     std::unique_ptr<TPieceRing> m_ring; // made at Start
     TFileQueue* m_queue = nullptr;
-    std::mutex m_sinkLock;
+    std::mutex m_sinkLock; // the sink, and which file's notices go out (TFlight::First, Held)
     INoticeSink* m_sink = nullptr;
-    std::atomic<bool> m_skipRequested{false};
     std::atomic<bool> m_busy{false};
     std::atomic<int64_t> m_totalBytes{0};
     std::atomic<bool> m_terminated{false};
     std::function<THashTypes(TQueueOwner)> m_typesOf;
-    std::string m_currentFile;
-    bool m_hasCurrent = false;               // a file was taken up and the worker has not moved on
-    bool m_stoppedBySkip = false;            // the current file ended early because of a skip request
-    std::atomic<TQueueOwner> m_fileOwner{0}; // the owner of the name being read
-    std::mutex m_ownerLock;                  // SkipOwnedBy against the change of name
 
-    std::mutex m_progressLock; // the progress notices of the passes, in the order of their numbers
-    std::mutex m_passLock;     // the file in passes and where its passes stand
-    std::condition_variable m_passChanged;
-    TPassRun* m_run = nullptr; // the file in passes, while there is one
-    std::thread m_passCore;    // the second core's thread, with two cores
+    std::mutex m_admitLock;                         // from the queue to the files in flight
+    std::mutex m_endLock;                           // the end of files told in order; the busy state
+    std::optional<TQueuedFile> m_cancelled;         // a skipped file not yet told (under m_endLock)
+    std::mutex m_progressLock;                      // the progress notices of the passes, in order
+    mutable std::mutex m_lock;                      // the files in flight and their passes
+    std::condition_variable m_passChanged;          // a file or a pass to take, a pass ended, a stop
+    std::deque<std::unique_ptr<TFlight>> m_flights; // in the order they were taken; at most two
+    std::thread m_passCore;                         // the second core's thread, with two cores
     std::thread m_thread;
 };
 

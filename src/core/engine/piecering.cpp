@@ -10,10 +10,11 @@ TPieceRing::TPieceRing(size_t pieces, size_t pieceSize)
 
 TPieceRing::~TPieceRing() = default;
 
-uint64_t TPieceRing::AddFile(IPieceSource& source) {
+uint64_t TPieceRing::AddFile(IPieceSource& source, int readers) {
     std::lock_guard lock(m_lock);
     const uint64_t file = m_nextFile++;
     m_files[file].Source = &source;
+    m_files[file].Readers = std::max(readers, 1);
     return file;
 }
 
@@ -40,17 +41,26 @@ int TPieceRing::heldSlot(uint64_t file, int64_t offset) const {
 }
 
 int TPieceRing::freeSlot() const {
-    int oldest = -1;
+    int unallocated = -1, oldest = -1;
     for (size_t i = 0; i < m_slots.size(); ++i) {
         const TSlot& slot = m_slots[i];
         if (slot.Pins > 0 || slot.Loading)
             continue;
+        if (!slot.Data) {
+            if (unallocated < 0)
+                unallocated = static_cast<int>(i);
+            continue;
+        }
+        // Empty, or had by every pass of its file: nothing is lost.
         if (slot.File == 0)
+            return static_cast<int>(i);
+        const auto state = m_files.find(slot.File);
+        if (state == m_files.end() || slot.Given >= state->second.Readers)
             return static_cast<int>(i);
         if (oldest < 0 || slot.Used < m_slots[static_cast<size_t>(oldest)].Used)
             oldest = static_cast<int>(i);
     }
-    return oldest;
+    return unallocated >= 0 ? unallocated : oldest;
 }
 
 TPieceRing::TResult TPieceRing::Acquire(uint64_t file, int64_t offset, const std::function<bool()>& stop,
@@ -67,6 +77,7 @@ TPieceRing::TResult TPieceRing::Acquire(uint64_t file, int64_t offset, const std
                 continue;
             }
             ++slot.Pins;
+            ++slot.Given;
             slot.Used = ++m_clock;
             const size_t skip = static_cast<size_t>(offset - slot.Offset);
             piece = TPiece{slot.Data.get() + skip, slot.Size - skip, held};
@@ -93,6 +104,7 @@ TPieceRing::TResult TPieceRing::Acquire(uint64_t file, int64_t offset, const std
                                                                   state.FrontDone - offset));
         slot.Loading = true;
         slot.Pins = 1;
+        slot.Given = 1;
         slot.Used = ++m_clock;
         if (front)
             state.FrontBusy = true;

@@ -32,7 +32,8 @@ public:
 /// behind finds its bytes there; one that fell further behind than the ring holds reads its
 /// part again at its offset (the page cache usually still holds it), into a piece of the ring
 /// as well, so that a pass beside it can share it. A piece being fed to a pass is held (pinned)
-/// until the pass releases it; the piece used longest ago among the others is the one reused.
+/// until the pass releases it. A new piece goes where a piece every pass has had was, else into a
+/// piece not yet allocated, else over the piece used longest ago among those not held.
 /// Memory: pieces times pieceSize, allocated as each is first used, whatever the files' sizes.
 class TPieceRing {
 public:
@@ -43,9 +44,9 @@ public:
 
     size_t PieceSize() const { return m_pieceSize; }
 
-    /// A file whose bytes passes will ask for; returns its number for Acquire. The source must
-    /// outlive RemoveFile.
-    uint64_t AddFile(IPieceSource& source);
+    /// A file whose bytes passes (readers of them) will ask for; returns its number for Acquire.
+    /// The source must outlive RemoveFile. A piece every reader has had is the first reused.
+    uint64_t AddFile(IPieceSource& source, int readers = 1);
     /// Forgets the file and its pieces; none of them may be held.
     void RemoveFile(uint64_t file);
 
@@ -81,9 +82,11 @@ private:
         bool Loading = false;
         int Pins = 0;
         uint64_t Used = 0; // when a pass was last given it
+        int Given = 0;     // how many times a pass was given it
     };
     struct TFileState {
         IPieceSource* Source = nullptr;
+        int Readers = 1;
         int64_t FrontDone = 0;  // bytes read from the front
         bool Ended = false;     // the front found the end
         bool FrontBusy = false; // a pass is reading the front

@@ -153,6 +153,7 @@ TEST_F(HashingThreadTest, NoticeOrderAndDigestsBySize) {
         EXPECT_TRUE(record->FileInfo().Valid);
         EXPECT_EQ(record->FileInfo().Size, static_cast<int64_t>(c.size));
         ExpectSameHashes(record->Hashes(), OnePass(c.types, data));
+        EXPECT_LE(worker->RingPiecesAllocated(), 1u); // one pass reads into one piece, as before the ring
         worker.reset();
     }
 }
@@ -683,6 +684,67 @@ TEST_F(HashingThreadTest, SkipAndCancelWhileOneAlgorithmLags) {
         EXPECT_TRUE(RecordOf(caseSink, heFileStarted, a)->Hashes().Types().empty());
         worker.reset();
     }
+}
+
+// While MD5 lags on a large file, the next files are taken up and hashed beside it; their notices
+// wait, so each file's notices still come as one block in the order the files were queued.
+TEST_F(HashingThreadTest, TheNextFileIsHashedBesideALaggingOneAndToldAfterIt) {
+    const std::string a = dir.write("a", Pattern(kBuf * 8));
+    const std::string b = dir.write("b", Pattern(10));
+    const std::string c = dir.write("c", Pattern(20));
+    FakeSink caseSink;
+    TFileQueue caseQueue;
+    LaggingAlgorithm::Gate gate;
+    gate.Delay = std::chrono::milliseconds(30);
+    std::atomic<int> made{0}; // algorithms asked for: a's two, then one per file taken up
+    int madeWhenAFinished = 0;
+    caseSink.SetHook([&](const THashingNotice& n) {
+        if (n.Kind == heFileFinished && n.File->FileName() == a)
+            madeWhenAFinished = made;
+    });
+    caseQueue.Push(a);
+    caseQueue.Push(b, THashTypes{htCRC32});
+    caseQueue.Push(c, THashTypes{htCRC32});
+    auto worker = std::make_unique<THashingThread>();
+    worker->SetQueue(&caseQueue);
+    worker->SetWindow(&caseSink);
+    worker->SetHashTypes({htCRC32, htMD5});
+    worker->SetDigestThreading(TDigestThreading::Parallel);
+    worker->SetPassesFrom(0);
+    worker->SetAlgorithmFactory([&](THashType type) -> std::unique_ptr<TDigestAlgorithm> {
+        ++made;
+        if (type == htMD5)
+            return std::make_unique<LaggingAlgorithm>(type, gate);
+        return nullptr;
+    });
+    worker->Start();
+    ASSERT_TRUE(caseSink.WaitFor(heIdle));
+
+    EXPECT_EQ(madeWhenAFinished, 3); // b was taken up while a's MD5 went on; c waited for a's end
+    const THashList aHashes = OnePass({htCRC32, htMD5}, Pattern(kBuf * 8));
+    EXPECT_EQ(WithoutProgress(caseSink.Trace()),
+              Join({{"ThreadStarted", "Busy", "FileStarted " + a, "FileInfo " + a,
+                     "DigestReady CRC32 " + aHashes.GetValue(htCRC32),
+                     "DigestReady MD5 " + aHashes.GetValue(htMD5), "FileFinished " + a},
+                    WithoutProgress(FinishedFile(b, {})),
+                    WithoutProgress(FinishedFile(c, {})),
+                    {"Idle"}}));
+    for (const std::string& path : {b, c})
+        ExpectSameHashes(RecordOf(caseSink, heFileFinished, path)->Hashes(),
+                         OnePass({htCRC32}, Pattern(path == b ? 10 : 20)));
+    // Each file's progress notices lie within its own block.
+    std::string current;
+    for (const THashingNotice& n : caseSink.Notices()) {
+        if (n.Kind == heFileStarted)
+            current = n.File->FileName();
+        if (n.Kind == heProgress || n.Kind == heDigestProgress) {
+            EXPECT_FALSE(current.empty());
+        }
+        if (n.File && n.Kind != heFileStarted) {
+            EXPECT_EQ(n.File->FileName(), current);
+        }
+    }
+    worker.reset();
 }
 
 TEST(FileQueueTest, FirstInFirstOut) {
