@@ -48,14 +48,14 @@ int RunHash(const Options& o) {
         const std::unique_ptr<TJobClient> client = job.NewClient({}, TIntakeOptions{kAhead, true, true});
         client->SetHashTypes(o.Types);
         client->SetFileFilter([&](const std::string& path) { return !output.isIt(path); });
-        ProgressLine progress(::isatty(STDERR_FILENO) == 1);
+        ProgressLine progress(::isatty(STDERR_FILENO) == 1, o.Progress);
 
         bool finished = false;
         auto handle = [&](THashingNotice& n) {
             switch (n.Kind) {
             case heFileStarted:
                 results.fileStarted(n.File);
-                progress.fileStarted(job.TotalBytes());
+                progress.fileStarted(job.TotalBytes(), n.File->FileName());
                 break;
             case heProgress:
                 progress.progress(n.Number);

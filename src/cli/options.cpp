@@ -38,6 +38,8 @@ const char* const kUsage =
     "      --upper            digests in upper case\n"
     "  -o, --output FILE      write to FILE instead of standard output\n"
     "      --threads N        1: hash on one thread; 2 (default): spread the algorithms over two\n"
+    "      --progress         write \"PERCENT% NAME\" on standard error each time the file being\n"
+    "                         hashed moves on a whole percent (that of its slowest algorithm)\n"
     "  -h, --help             show this help\n"
     "      --version          show the version\n"
     "\n"
@@ -87,6 +89,7 @@ enum : int {
     kFullPath,
     kUpper,
     kThreads,
+    kProgress,
     kVersion,
     kIgnoreMissing,
     kQuiet,
@@ -107,6 +110,7 @@ constexpr option kLongOptions[] = {
     {"upper", no_argument, nullptr, kUpper},
     {"output", required_argument, nullptr, 'o'},
     {"threads", required_argument, nullptr, kThreads},
+    {"progress", no_argument, nullptr, kProgress},
     {"help", no_argument, nullptr, 'h'},
     {"version", no_argument, nullptr, kVersion},
     {"check", no_argument, nullptr, 'c'},
@@ -176,6 +180,9 @@ Options ParseOptions(int argc, char** argv) {
         case 'o':
             o.Output = optarg;
             break;
+        case kProgress:
+            o.Progress = true;
+            break;
         case kThreads:
             if (std::string_view(optarg) == "1")
                 o.Threading = TDigestThreading::Serial;
@@ -236,9 +243,9 @@ Options ParseOptions(int argc, char** argv) {
     }
     if (o.Checking) {
         // The check files say which digests to compute and which files to read.
-        if (sawMode || hashTypeName || o.FullPath || o.Upper || o.Output || o.Windows)
+        if (sawMode || hashTypeName || o.FullPath || o.Upper || o.Output || o.Windows || o.Progress)
             throw UsageError("--check takes none of -o, --sfv, --sum, --tag, --tsv, --windows, --hash-type, "
-                             "--full-path and --upper");
+                             "--full-path, --upper and --progress");
         // With -c, -a narrows the algorithms an untagged line may be taken for.
         if (o.TypesGiven)
             o.Check.Allowed = o.Types;

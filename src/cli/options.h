@@ -28,6 +28,7 @@ struct Options {
     bool Upper = false;
     bool Windows = false; // --sfv/--sum as the window saves them: the header line and CR LF
     TDigestThreading Threading = TDigestThreading::Automatic;
+    bool Progress = false; // --progress: a line on standard error as each file's percent changes
     std::optional<std::string> Output;
     bool Help = false;
     bool Version = false;

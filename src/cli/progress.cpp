@@ -7,10 +7,20 @@
 
 namespace dorvane::cli {
 
-void ProgressLine::fileStarted(int64_t totalBytes) {
+void ProgressLine::fileStarted(int64_t totalBytes, const std::string& name) {
     m_started = Clock::now();
     m_startBytes = totalBytes;
     m_percent = 0;
+    m_name = name;
+    m_told = -1;
+}
+
+void ProgressLine::progress(int percent) {
+    m_percent = percent;
+    if (m_lines && percent != m_told) {
+        m_told = percent;
+        std::cerr << percent << "% " << m_name << '\n' << std::flush;
+    }
 }
 
 void ProgressLine::refresh(int64_t totalBytes) {

@@ -217,7 +217,7 @@ TEST_F(CheckTest, OptionsThatDoNotGoTogetherAreUsageErrors) {
     const std::string onlyCheck = " only goes with --check";
     const std::string notWithCheck =
         "--check takes none of -o, --sfv, --sum, --tag, --tsv, --windows, --hash-type, "
-        "--full-path and --upper";
+        "--full-path, --upper and --progress";
     const struct {
         std::vector<std::string> args;
         std::string message;
@@ -225,6 +225,7 @@ TEST_F(CheckTest, OptionsThatDoNotGoTogetherAreUsageErrors) {
         {{"-c", "--sfv", sums}, notWithCheck},
         {{"--sum", "--check", sums}, notWithCheck},
         {{"-c", "-o", scratch.file("out"), sums}, notWithCheck},
+        {{"-c", "--progress", sums}, notWithCheck},
         {{"--quiet", sums}, "--quiet" + onlyCheck},
         {{"--ignore-missing", sums}, "--ignore-missing" + onlyCheck},
         {{"-w", sums}, "-w" + onlyCheck},

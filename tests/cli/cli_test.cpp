@@ -145,6 +145,41 @@ TEST_F(CliTest, OneThreadAndTwoThreadsGiveTheSameDigests) {
     EXPECT_EQ(one.out, two.out);
 }
 
+// --progress: a line on standard error each time a file's percent (its slowest algorithm's)
+// changes, from 0 to 100 in order; the output is what it is without it, files in the given order.
+TEST_F(CliTest, ProgressLinesOnStandardErrorLeaveTheOutputAsItIs) {
+    std::string data(2 * 1024 * 1024, '\0');
+    for (size_t i = 0; i < data.size(); ++i)
+        data[i] = static_cast<char>(i * 131 + i / 7);
+    const std::string big = dir.write("big.bin", data);
+    const std::string small = dir.write("small.txt", "abc");
+    const Result plain = Run({"-a", "CRC32,MD2,SHA256", big, small});
+    const Result told = Run({"--progress", "-a", "CRC32,MD2,SHA256", big, small});
+    ASSERT_EQ(plain.status, 0) << plain.err;
+    ASSERT_EQ(told.status, 0) << told.err;
+    EXPECT_EQ(told.out, plain.out);
+    EXPECT_EQ(plain.err, "");
+    std::vector<int> bigPercents;
+    for (const std::string& line : Lines(told.err, "\n")) {
+        if (line.empty())
+            continue;
+        const size_t space = line.find("% ");
+        ASSERT_NE(space, std::string::npos) << line;
+        const std::string name = line.substr(space + 2);
+        ASSERT_TRUE(name == big || name == small) << line;
+        if (name == big)
+            bigPercents.push_back(std::stoi(line.substr(0, space)));
+        else
+            EXPECT_FALSE(bigPercents.empty() || bigPercents.back() != 100)
+                << "the small file came before the big one ended";
+    }
+    ASSERT_GE(bigPercents.size(), 3u) << told.err;
+    EXPECT_EQ(bigPercents.front(), 0);
+    EXPECT_EQ(bigPercents.back(), 100);
+    EXPECT_TRUE(std::is_sorted(bigPercents.begin(), bigPercents.end()));
+    EXPECT_EQ(std::adjacent_find(bigPercents.begin(), bigPercents.end()), bigPercents.end()); // each once
+}
+
 TEST_F(CliTest, VerificationFilesAndTableAreByteExact) {
     // Files are named by their paths as given, so run where the relative ones start.
     const std::string a = dir.write("abc.txt", "abc");

@@ -31,6 +31,10 @@ std::string DescribeNotice(const THashingNotice& n) {
         return n.Number ? "Ended skipped" : "Ended";
     case hePathNotTaken:
         return "NotTaken " + (n.Report ? n.Report->Path : std::string("<none>"));
+    case heDigestReady:
+        return "DigestReady " + HashTypeToName(n.Type) + " " + n.Text;
+    case heDigestProgress:
+        return "DigestProgress " + HashTypeToName(n.Type) + " " + std::to_string(n.Number);
     }
     return "Unknown " + std::to_string(static_cast<int>(n.Kind));
 }

@@ -15,15 +15,11 @@
 #include <thread>
 
 #include "core/engine/hashrecords.h"
+#include "core/engine/passplan.h"
 
 namespace dorvane {
 
 namespace {
-
-// The costs are rounded to units of this part of their sum (with the caller's
-// reading and copying), which bounds the work of finding the best split and the table it
-// needs, whatever the types.
-constexpr int kCostUnits = 4096;
 
 // Below this a piece is over before a second thread would have woken up, and
 // typed text never needs one.
@@ -200,53 +196,33 @@ void TDigestAlgorithmList::Init(THashTypes types) {
 // caller also reads each piece while the helper computes, and copies it when
 // the helper has a share, so the split that finishes first is the one whose
 // larger side, counting the caller's reading (CallerReadCost) and copying
-// (PieceCopyCost) on its side, is the smallest. The costs are rounded to units
-// of a 4096th of the whole, and the subset sums reachable are found one
-// algorithm at a time (a few thousand steps per algorithm); the best of them is
-// the helper's share. So one algorithm alone goes to the helper, to compute
-// while the caller reads, unless it costs less than its copy would.
+// (PieceCopyCost) on its side, is the smallest (SplitByCost); the best of them
+// is the helper's share, unless everything on the caller, without the copy,
+// ends sooner. So one algorithm alone goes to the helper, to compute while the
+// caller reads, unless it costs less than its copy would.
 void TDigestAlgorithmList::partition() {
     THashType active[htLast];
+    double costs[htLast];
     int n = 0;
     double totalCost = 0;
     for (int t = htFirst; t <= htLast; ++t) {
         if (m_active.contains(static_cast<THashType>(t))) {
-            active[n++] = static_cast<THashType>(t);
-            totalCost += HashTypeCost(t);
+            active[n] = static_cast<THashType>(t);
+            costs[n] = HashTypeCost(t);
+            totalCost += costs[n++];
         }
     }
     uint32_t helperMask = 0; // bit i: active[i] goes to the helper
     if (n >= 1 && totalCost > 0) {
-        const double unit = (totalCost + CallerReadCost + PieceCopyCost) / kCostUnits;
-        int units[htLast];
-        int total = 0;
-        for (int i = 0; i < n; ++i) {
-            units[i] = static_cast<int>(HashTypeCost(active[i]) / unit + 0.5);
-            total += units[i];
-        }
-        const int readUnits = static_cast<int>(CallerReadCost / unit + 0.5);
-        // reach[s]: the first subset found whose units add up to s, or kUnreached.
-        constexpr uint32_t kUnreached = ~0u;
-        std::array<uint32_t, kCostUnits + htLast + 1> reach;
-        reach.fill(kUnreached);
-        reach[0] = 0;
+        const uint32_t split = SplitByCost(std::span<const double>(costs, static_cast<size_t>(n)),
+                                           CallerReadCost + PieceCopyCost);
+        double helper = 0;
         for (int i = 0; i < n; ++i)
-            for (int sum = total; sum >= units[i]; --sum)
-                if (reach[static_cast<size_t>(sum)] == kUnreached &&
-                    reach[static_cast<size_t>(sum - units[i])] != kUnreached)
-                    reach[static_cast<size_t>(sum)] = reach[static_cast<size_t>(sum - units[i])] | (1u << i);
-        // A share for the helper costs the caller a copy of every piece.
-        const int copyUnits = static_cast<int>(PieceCopyCost / unit + 0.5);
-        int best = total + readUnits; // all on the caller
-        for (int sum = 1; sum <= total; ++sum) {
-            if (reach[static_cast<size_t>(sum)] == kUnreached)
-                continue;
-            const int longer = std::max(sum, total - sum + readUnits + copyUnits);
-            if (longer < best) {
-                best = longer;
-                helperMask = reach[static_cast<size_t>(sum)];
-            }
-        }
+            if (split & (1u << i))
+                helper += costs[i];
+        if (std::max(helper, totalCost - helper + CallerReadCost + PieceCopyCost) <
+            totalCost + CallerReadCost)
+            helperMask = split;
     }
     m_callerShare = {};
     m_helperShare = {};

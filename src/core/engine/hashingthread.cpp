@@ -7,166 +7,83 @@
 #include <algorithm>
 #include <cerrno>
 #include <cstring>
+#include <exception>
 #include <new>
 #include <stdexcept>
+#include <utility>
 
 #include "core/base/filedescriptor.h"
 #include "core/base/longpath.h"
 #include "core/check/verificationfile.h"
+#include "core/engine/passplan.h"
+#include "core/engine/piecering.h"
 
 namespace dorvane {
 
 const TMessageText sThreadQueuesNotAssigned("uthreads", "sthreadqueuesnotassigned",
                                             "Thread queues are not assigned");
-const TMessageText
-    sFileSizeChanged("uthreads", "sfilesizechanged",
-                     "File \"%s\" changed size while it was read: %s bytes at the start, %s bytes read");
 
-namespace {
-
-// Failures of the file layer; their class names appear in the error notices.
-class EFOpenError : public std::runtime_error {
-public:
-    using std::runtime_error::runtime_error;
-};
-class EReadError : public std::runtime_error {
-public:
-    using std::runtime_error::runtime_error;
+// One pass over a file in passes: its algorithms, fed together, and where it stands.
+struct THashingThread::TPass {
+    std::vector<std::unique_ptr<TDigestAlgorithm>> Algorithms;
+    double Cost = 0;
+    bool Early = false;
+    int64_t Offset = 0; // bytes fed; written by the pass's core, read under m_lock
+    int Percent = 0;    // the last heDigestProgress of its types
+    bool Taken = false;
+    bool Over = false; // every byte to the end fed and the algorithms finished
 };
 
-const char* exceptionClassName(const std::exception& e) {
-    if (dynamic_cast<const EDigestError*>(&e))
-        return "EDigestError";
-    if (dynamic_cast<const EFOpenError*>(&e))
-        return "EFOpenError";
-    if (dynamic_cast<const EReadError*>(&e))
-        return "EReadError";
-    if (dynamic_cast<const ETVerificationError*>(&e))
-        return "ETVerificationError";
-    if (dynamic_cast<const std::bad_alloc*>(&e))
-        return "EOutOfMemory";
-    return "Exception";
-}
+// A file in flight: taken from the queue and not yet ended. Its notices go out
+// at once while it is the first in flight; the second one's wait in Held.
+struct THashingThread::TFlight {
+    TQueuedFile Queued;
+    THashFilePtr Record;
+    std::unique_ptr<TFileReader> Reader;
+    std::unique_ptr<TReaderSource> Source;
+    uint64_t File = 0; // its number in the ring, 0 when none
+    bool InPasses = false;
+    std::vector<TPass> Passes; // under m_lock
+    int Running = 0;           // passes being fed, under m_lock
+    bool Ready = false;        // set up (in passes) or hashed (in one pass), under m_lock
+    int64_t Expected = 0;
+    int64_t Slowest = 0;           // bytes through every pass, told as heProgress (under m_progressLock)
+    std::atomic<bool> Stop{false}; // skipped: stop at the next piece
+    std::atomic<bool> Failed{false};
+    std::string Error;                // the error notice's text, once Failed (under m_lock)
+    THashList Hashes;                 // in one pass: the digests, once Ready
+    std::string Changed;              // in one pass: the size-change message
+    bool First = false;               // its notices go out at once (under m_sinkLock)
+    std::vector<THashingNotice> Held; // (under m_sinkLock)
+};
 
-[[noreturn]] void raiseReadError(const std::string& path, int error) {
-    throw EReadError("Unable to read file \"" + path + "\": " + std::strerror(error));
-}
-
-} // namespace
-
-// ---------------------------------------------------------------------------
-
-void TFileQueue::Clear() {
-    std::lock_guard lock(m_lock);
-    m_owners.clear();
-    m_turn = 0;
-    m_count = 0;
-}
-
-TQueueOwner NewQueueOwner() {
-    static std::atomic<TQueueOwner> last{0};
-    return ++last;
-}
-
-size_t TFileQueue::RemoveOwnedBy(TQueueOwner owner) {
-    std::lock_guard lock(m_lock);
-    for (size_t i = 0; i < m_owners.size(); ++i) {
-        if (m_owners[i].Owner != owner)
-            continue;
-        const size_t removed = m_owners[i].Names.size();
-        m_owners.erase(m_owners.begin() + static_cast<std::ptrdiff_t>(i));
-        // The turn stays with the owner that had it.
-        if (m_turn > i)
-            --m_turn;
-        if (m_turn >= m_owners.size())
-            m_turn = 0;
-        m_count -= removed;
-        return removed;
+// The file's reader as the ring's source: in one pass, each piece read from
+// the front is counted and told as the file's progress; in passes, the passes
+// tell their own.
+class THashingThread::TReaderSource : public IPieceSource {
+public:
+    TReaderSource(THashingThread& thread, TFlight& flight) : m_thread(thread), m_flight(flight) {}
+    size_t ReadFront(uint8_t* buffer, size_t capacity) override {
+        return m_flight.Reader->ReadNext(buffer, capacity);
     }
-    return 0;
-}
-
-int TFileQueue::Count() const {
-    std::lock_guard lock(m_lock);
-    return static_cast<int>(m_count);
-}
-
-int TFileQueue::CountOwnedBy(TQueueOwner owner) const {
-    std::lock_guard lock(m_lock);
-    for (const TOwnerNames& names : m_owners)
-        if (names.Owner == owner)
-            return static_cast<int>(names.Names.size());
-    return 0;
-}
-
-void TFileQueue::Push(const std::string& name) {
-    Push(TQueuedFile{name, std::nullopt, TFileSource::Path});
-}
-
-void TFileQueue::Push(const std::string& name, THashTypes types) {
-    Push(TQueuedFile{name, types, TFileSource::Path});
-}
-
-void TFileQueue::Push(TQueuedFile file) {
-    {
-        std::lock_guard lock(m_lock);
-        auto names = std::find_if(m_owners.begin(), m_owners.end(),
-                                  [&](const TOwnerNames& n) { return n.Owner == file.Owner; });
-        if (names == m_owners.end()) {
-            m_owners.push_back(TOwnerNames{file.Owner, {}});
-            names = m_owners.end() - 1;
-        }
-        names->Names.push_back(std::move(file));
-        ++m_count;
+    bool FrontEnded() const override { return m_flight.Reader->Ended(); }
+    void FrontRead() override {
+        if (m_flight.InPasses)
+            return;
+        const int64_t done = m_flight.Reader->Done();
+        m_thread.m_totalBytes.fetch_add(done - m_told);
+        m_told = done;
+        m_thread.PostFile(m_flight, heProgress, m_flight.Reader->Percent(done));
     }
-    m_pushed.notify_all();
-}
-
-bool TFileQueue::Pop(std::string& name) {
-    std::optional<THashTypes> types;
-    return Pop(name, types);
-}
-
-bool TFileQueue::Pop(std::string& name, std::optional<THashTypes>& types) {
-    TQueuedFile file;
-    const bool popped = Pop(file);
-    name = std::move(file.Name);
-    types = file.Types;
-    return popped;
-}
-
-bool TFileQueue::Pop(TQueuedFile& file) {
-    std::lock_guard lock(m_lock);
-    if (m_owners.empty()) {
-        file = TQueuedFile{};
-        return false;
+    size_t ReadAgain(uint8_t* buffer, size_t count, int64_t offset) override {
+        return m_flight.Reader->ReadAgain(buffer, count, offset);
     }
-    if (m_turn >= m_owners.size())
-        m_turn = 0;
-    TOwnerNames& names = m_owners[m_turn];
-    file = std::move(names.Names.front());
-    names.Names.pop_front();
-    --m_count;
-    if (names.Names.empty())
-        m_owners.erase(m_owners.begin() + static_cast<std::ptrdiff_t>(m_turn)); // the next owner moves up
-    else
-        ++m_turn;
-    return true;
-}
 
-void TFileQueue::WaitForWork(std::chrono::milliseconds timeout) {
-    std::unique_lock lock(m_lock);
-    m_pushed.wait_for(lock, timeout, [this] { return m_woken || m_count > 0; });
-    m_woken = false;
-}
-
-void TFileQueue::Wake() {
-    {
-        std::lock_guard lock(m_lock);
-        m_woken = true;
-    }
-    m_pushed.notify_all();
-}
+private:
+    THashingThread& m_thread;
+    TFlight& m_flight;
+    int64_t m_told = 0;
+};
 
 // ---------------------------------------------------------------------------
 
@@ -177,6 +94,63 @@ THashingThread::~THashingThread() {
     WaitFor();
 }
 
+void THashingThread::SetDigestThreading(TDigestThreading threading) {
+    m_threading = threading;
+    m_digests.SetThreading(threading);
+}
+
+int64_t THashingThread::ReReadBytes() const {
+    return m_ring ? m_ring->ReReadBytes() : 0;
+}
+
+size_t THashingThread::RingPiecesAllocated() const {
+    return m_ring ? m_ring->PiecesAllocated() : 0;
+}
+
+void THashingThread::WakeWaiters() {
+    if (m_ring)
+        m_ring->Wake();
+    { std::lock_guard lock(m_lock); }
+    m_passChanged.notify_all();
+}
+
+bool THashingThread::SkipRequested() const {
+    std::lock_guard lock(m_lock);
+    return !m_flights.empty() && m_flights.front()->Stop.load();
+}
+
+void THashingThread::Skip() {
+    {
+        std::lock_guard lock(m_lock);
+        if (m_flights.empty())
+            return; // stops no file: dropped
+        m_flights.front()->Stop.store(true);
+    }
+    WakeWaiters();
+}
+
+void THashingThread::SkipOwnedBy(TQueueOwner owner) {
+    {
+        std::lock_guard lock(m_lock);
+        const auto found = std::find_if(m_flights.begin(), m_flights.end(),
+                                        [&](const auto& flight) { return flight->Queued.Owner == owner; });
+        if (found == m_flights.end())
+            return;
+        (*found)->Stop.store(true);
+    }
+    WakeWaiters();
+}
+
+void THashingThread::StopOwnedBy(TQueueOwner owner) {
+    {
+        std::lock_guard lock(m_lock);
+        for (const std::unique_ptr<TFlight>& flight : m_flights)
+            if (flight->Queued.Owner == owner)
+                flight->Stop.store(true);
+    }
+    WakeWaiters();
+}
+
 void THashingThread::SetWindow(INoticeSink* sink) {
     std::lock_guard lock(m_sinkLock);
     m_sink = sink;
@@ -185,6 +159,25 @@ void THashingThread::SetWindow(INoticeSink* sink) {
 void THashingThread::Start() {
     if (m_thread.joinable())
         return;
+    switch (m_threading) {
+    case TDigestThreading::Serial:
+        m_cores = 1;
+        break;
+    case TDigestThreading::Parallel:
+        m_cores = 2;
+        break;
+    case TDigestThreading::Automatic:
+        m_cores = std::thread::hardware_concurrency() >= 2 ? 2 : 1;
+        break;
+    }
+    // One piece per core: a file in passes holds what one pass held before
+    // for its reading and the second core's copy.
+    m_ring = std::make_unique<TPieceRing>(m_ringPieces > 0 ? m_ringPieces : static_cast<size_t>(m_cores),
+                                          BufferSize);
+    // The second core's files in one pass come while the worker is busy: no helper for them.
+    m_secondDigests.SetThreading(TDigestThreading::Serial);
+    if (m_cores >= 2)
+        m_passCore = std::thread([this] { PassCore(); });
     m_thread = std::thread([this] { Execute(); });
 }
 
@@ -199,241 +192,483 @@ void THashingThread::Terminate() {
     m_terminated.store(true);
     if (m_queue)
         m_queue->Wake();
+    WakeWaiters();
 }
 
 void THashingThread::WaitFor() {
     if (m_thread.joinable() && m_thread.get_id() != std::this_thread::get_id())
         m_thread.join();
+    // The second core's thread ends when termination is requested; the
+    // worker's own body may also have ended by itself (no queue).
+    if (Terminated() && m_passCore.joinable() && m_passCore.get_id() != std::this_thread::get_id())
+        m_passCore.join();
 }
 
 void THashingThread::Execute() {
-    Notify(heThreadStarted, 0);
+    Post(THashingNotice{});
     if (!m_queue) {
-        NotifyText(heError, sThreadQueuesNotAssigned.text());
+        THashingNotice notice;
+        notice.Kind = heError;
+        notice.Text = sThreadQueuesNotAssigned.text();
+        Post(std::move(notice));
         return;
     }
-    TQueuedFile file;
+    RunCore(true);
+}
+
+void THashingThread::RunCore(bool worker) {
+    const size_t most = m_cores >= 2 ? 2 : 1;
+    TDigestAlgorithmList& digests = worker ? m_digests : m_secondDigests;
+    std::unique_lock lock(m_lock);
     while (!Terminated()) {
-        m_queue->WaitForWork(std::chrono::milliseconds(200));
-        while (!Terminated() && m_queue->Pop(file)) {
-            SetBusy(true, file.Name, file.Owner);
-            ProcessFile(file);
+        lock.unlock();
+        EndFlights();
+        lock.lock();
+        if (Terminated())
+            break;
+        // A waiting pass first, the first file's before the second's.
+        if (TakePass(lock))
+            continue;
+        // The worker takes up the files; the second core takes up the second
+        // file in flight when the worker is held by a pass of the first.
+        const bool room =
+            worker ? m_flights.size() < most
+                   : m_flights.size() == 1 && m_flights.front()->InPasses && m_flights.front()->Running > 0;
+        if (room) {
+            lock.unlock();
+            if (AdmitNext(digests, most)) {
+                lock.lock();
+                continue;
+            }
+            if (worker && NoFlights()) {
+                if (!Terminated())
+                    SetBusy(false);
+                m_queue->WaitForWork(std::chrono::milliseconds(200));
+                lock.lock();
+                continue;
+            }
+            lock.lock();
         }
-        if (!Terminated())
-            SetBusy(false, std::string(), 0);
+        // The passes of the files in flight are all taken: wait for one to
+        // end (it wakes this thread), looking at the queue now and then. With
+        // no file in flight the second core waits for the worker to take one.
+        if (!worker && m_flights.empty())
+            m_passChanged.wait(lock);
+        else
+            m_passChanged.wait_for(lock, std::chrono::milliseconds(20));
     }
 }
 
-void THashingThread::SetBusy(bool busy, const std::string& name, TQueueOwner owner) {
+bool THashingThread::NoFlights() const {
+    std::lock_guard lock(m_lock);
+    return m_flights.empty();
+}
+
+bool THashingThread::HasRoom(size_t most) const {
+    std::lock_guard lock(m_lock);
+    return m_flights.size() < most;
+}
+
+void THashingThread::SetBusy(bool busy) {
+    std::lock_guard end(m_endLock);
     if (busy != m_busy.load()) {
         m_busy.store(busy);
-        Notify(busy ? heBusy : heIdle, 0);
-    }
-    bool skipped;
-    TQueueOwner previousOwner;
-    {
-        std::lock_guard lock(m_ownerLock);
-        skipped = m_skipRequested.exchange(false);
-        previousOwner = m_fileOwner.exchange(owner);
-    }
-    // A request that stopped no file (made while idle, or after the file had
-    // finished) is dropped: reporting a finished file as cancelled would be wrong.
-    const bool cancelled = skipped && m_stoppedBySkip;
-    if (cancelled) {
         THashingNotice notice;
-        notice.Kind = heFileCancelled;
-        notice.Text = m_currentFile;
-        notice.Owner = previousOwner;
+        notice.Kind = busy ? heBusy : heIdle;
         Post(std::move(notice));
     }
-    if (m_hasCurrent) {
-        // Everything about the file before has been told.
-        std::lock_guard lock(m_sinkLock);
-        if (m_sink)
-            m_sink->FileEnded(previousOwner, cancelled);
+    TellCancelledLocked();
+}
+
+void THashingThread::TellCancelledLocked() {
+    // A skipped file is told once the worker moves on: to the next file, or to idle.
+    if (!m_cancelled)
+        return;
+    const TQueuedFile cancelled = *std::exchange(m_cancelled, std::nullopt);
+    THashingNotice notice;
+    notice.Kind = heFileCancelled;
+    notice.Text = cancelled.Name;
+    notice.Owner = cancelled.Owner;
+    Post(std::move(notice));
+    std::lock_guard lock(m_sinkLock);
+    if (m_sink)
+        m_sink->FileEnded(cancelled.Owner, true);
+}
+
+bool THashingThread::AdmitNext(TDigestAlgorithmList& digests, size_t most) {
+    auto owned = std::make_unique<TFlight>();
+    TFlight& flight = *owned;
+    bool first = false;
+    {
+        // From the queue to the files in flight in one step, so that the files
+        // are in flight in the order they were queued, whichever core takes them.
+        std::lock_guard admit(m_admitLock);
+        if (!HasRoom(most) || !m_queue->Pop(flight.Queued))
+            return false;
+        flight.Record = m_names.NewRecord(flight.Queued.Name);
+        SetBusy(true);
+        std::lock_guard lock(m_lock);
+        m_flights.push_back(std::move(owned));
+        first = m_flights.size() == 1;
     }
-    m_hasCurrent = busy;
-    m_stoppedBySkip = false;
-    m_currentFile = busy ? name : std::string();
-}
-
-void THashingThread::SkipOwnedBy(TQueueOwner owner) {
-    std::lock_guard lock(m_ownerLock);
-    if (m_fileOwner.load() == owner)
-        m_skipRequested.store(true);
-}
-
-void THashingThread::ProcessFile(const TQueuedFile& file) {
-    auto record = m_names.NewRecord(file.Name);
-    NotifyFile(heFileStarted, record);
+    if (first) {
+        // (Never under m_lock: a receiver may skip from inside a notice.)
+        std::lock_guard sink(m_sinkLock);
+        flight.First = true;
+    }
+    PostFile(flight, heFileStarted);
+    const auto failed = [&](const std::exception& e) {
+        std::lock_guard lock(m_lock);
+        flight.Error = std::string("[") + ExceptionClassName(e) + "] " + e.what();
+        flight.Failed.store(true);
+        flight.Ready = true;
+    };
     try {
         TFileDescriptor input;
-        if (file.Source == TFileSource::StandardInput) {
+        if (flight.Queued.Source == TFileSource::StandardInput) {
             // Read through a copy of the descriptor, at the position standard input has.
             input = TFileDescriptor(::fcntl(STDIN_FILENO, F_DUPFD_CLOEXEC, 0));
             TFileInfo info;
             if (!input.Valid() || !GetDescriptorInfo(input.Get(), info))
-                throw EFOpenError("Unable to open file \"" + file.Name + "\": " + std::strerror(errno));
-            record->SetFileInfo(info);
+                throw EFOpenError("Unable to open file \"" + flight.Queued.Name +
+                                  "\": " + std::strerror(errno));
+            flight.Record->SetFileInfo(info);
         } else {
-            record->ReadFileInfo();
+            flight.Record->ReadFileInfo();
         }
-        NotifyFile(heFileInfo, record);
-        const std::string changed = HashFile(*record, file, std::move(input));
-        if (!Terminated() && !SkipRequested()) {
-            THashList hashes;
-            m_digests.GetResults(hashes);
-            record->SetHashes(std::move(hashes));
-            NotifyFile(heFileFinished, record);
+        PostFile(flight, heFileInfo);
+        flight.Reader =
+            std::make_unique<TFileReader>(*flight.Record, flight.Queued.Source, std::move(input), BufferSize);
+        flight.Source = std::make_unique<TReaderSource>(*this, flight);
+        PostFile(flight, heProgress, 0);
+        const THashTypes types = flight.Queued.Types ? *flight.Queued.Types
+                                 : m_typesOf         ? m_typesOf(flight.Queued.Owner)
+                                                     : THashTypes(HashTypes.load());
+        double cost = 0;
+        for (int t = htFirst; t <= htLast; ++t)
+            if (types.contains(static_cast<THashType>(t)))
+                cost += HashTypeCost(t);
+        const double seconds =
+            cost * static_cast<double>(flight.Reader->SizeAtStart()) / (1024.0 * 1024.0 * 1024.0);
+        if (m_cores >= 2 && flight.Reader->CanReadAgain() && HashTypeCount(types) >= 2 &&
+            seconds >= m_passesFrom)
+            StartPasses(flight, types);
+        else
+            HashInOnePass(flight, types, digests);
+    } catch (const std::exception& e) {
+        failed(e);
+    }
+    return true;
+}
+
+std::unique_ptr<TDigestAlgorithm> THashingThread::CreateAlgorithm(THashType type) {
+    if (m_factory) {
+        if (std::unique_ptr<TDigestAlgorithm> made = m_factory(type)) {
+            made->HashType = type;
+            return made;
+        }
+    }
+    return TDigestAlgorithm::CreateByType(type);
+}
+
+void THashingThread::HashInOnePass(TFlight& flight, THashTypes types, TDigestAlgorithmList& digests) {
+    digests.Init(types);
+    if (m_factory) {
+        for (int t = htFirst; t <= htLast; ++t) {
+            if (!types.contains(static_cast<THashType>(t)))
+                continue;
+            std::unique_ptr<TDigestAlgorithm> made = m_factory(static_cast<THashType>(t));
+            if (!made)
+                continue;
+            made->HashType = static_cast<THashType>(t);
+            made->Init();
+            digests.ReplaceItem(std::move(made));
+        }
+    }
+    const uint64_t file = m_ring->AddFile(*flight.Source);
+    struct TForget {
+        TPieceRing& Ring;
+        uint64_t File;
+        ~TForget() { Ring.RemoveFile(File); }
+    } forget{*m_ring, file};
+    const auto stop = [&] { return Terminated() || flight.Stop.load(); };
+    TPieceRing::TPiece piece;
+    int64_t offset = 0;
+    bool ended = false;
+    for (;;) {
+        const TPieceRing::TResult result = m_ring->Acquire(file, offset, stop, piece);
+        if (result == TPieceRing::TResult::Stopped)
+            break;
+        if (result == TPieceRing::TResult::End) {
+            ended = true;
+            break;
+        }
+        try {
+            digests.Update(piece.Data, piece.Size);
+        } catch (...) {
+            m_ring->Release(piece);
+            throw;
+        }
+        offset += static_cast<int64_t>(piece.Size);
+        m_ring->Release(piece);
+    }
+    if (ended && !stop()) {
+        digests.Final();
+        digests.GetResults(flight.Hashes);
+        flight.Changed = flight.Reader->ChangeMessage(flight.Reader->Done());
+    }
+    std::lock_guard lock(m_lock);
+    flight.Ready = true;
+}
+
+void THashingThread::StartPasses(TFlight& flight, THashTypes types) {
+    std::vector<TPass> passes;
+    for (const TPlannedPass& planned : PlanPasses(types, m_cores, true)) {
+        TPass pass;
+        pass.Cost = planned.Cost;
+        pass.Early = planned.Early;
+        for (int t = htFirst; t <= htLast; ++t) {
+            if (!planned.Types.contains(static_cast<THashType>(t)))
+                continue;
+            pass.Algorithms.push_back(CreateAlgorithm(static_cast<THashType>(t)));
+            pass.Algorithms.back()->Init();
+        }
+        passes.push_back(std::move(pass));
+    }
+    flight.Expected = flight.Reader->SizeAtStart();
+    flight.InPasses = true;
+    flight.File = m_ring->AddFile(*flight.Source, static_cast<int>(passes.size()));
+    {
+        std::lock_guard lock(m_lock);
+        flight.Passes = std::move(passes);
+        flight.Ready = true;
+    }
+    m_passChanged.notify_all();
+}
+
+bool THashingThread::OverLocked(const TFlight& flight) const {
+    if (!flight.Ready || flight.Running > 0)
+        return false;
+    if (!flight.InPasses || flight.Failed.load() || flight.Stop.load() || Terminated())
+        return true;
+    return std::all_of(flight.Passes.begin(), flight.Passes.end(),
+                       [](const TPass& pass) { return pass.Over; });
+}
+
+void THashingThread::EndFlights() {
+    std::lock_guard end(m_endLock);
+    for (;;) {
+        TFlight* first = nullptr;
+        {
+            std::lock_guard lock(m_lock);
+            if (m_flights.empty() || !OverLocked(*m_flights.front()))
+                return;
+            first = m_flights.front().get();
+        }
+        if (Terminated())
+            return; // the file gets no further notice
+        TFlight& flight = *first;
+        // The file is told as it stands now: a skip that comes while its end
+        // is told is dropped.
+        const bool skipped = flight.Stop.load() && !flight.Failed.load();
+        if (flight.Failed.load()) {
+            PostFile(flight, heError, 0, flight.Error);
+        } else if (!skipped) {
+            std::string changed = flight.Changed;
+            THashList hashes = flight.Hashes;
+            if (flight.InPasses) {
+                // Every pass went to the end of the file as it found it; a pass
+                // that read its part again after the file was cut found its end sooner.
+                int64_t least = flight.Reader->Done();
+                int64_t most = 0;
+                for (TPass& pass : flight.Passes) {
+                    least = std::min(least, pass.Offset);
+                    most = std::max(most, pass.Offset);
+                    for (const std::unique_ptr<TDigestAlgorithm>& algorithm : pass.Algorithms)
+                        hashes.SetValue(algorithm->HashType, algorithm->DigestHex());
+                }
+                changed = flight.Reader->ChangeMessage(least, least != most);
+            }
+            PostFile(flight, heProgress, 100);
+            flight.Record->SetHashes(std::move(hashes));
+            PostFile(flight, heFileFinished);
             // The digests are those of every byte read, as any reader of the
             // file would have seen it; the user is told that it was a moving target.
             if (!changed.empty())
-                NotifyText(heError, "[EFileChanged] " + changed);
-        } else if (SkipRequested()) {
-            m_stoppedBySkip = true;
+                PostFile(flight, heError, 0, "[EFileChanged] " + changed);
         }
-    } catch (const std::exception& e) {
-        NotifyText(heError, std::string("[") + exceptionClassName(e) + "] " + e.what());
+        std::unique_ptr<TFlight> done;
+        TFlight* next = nullptr;
+        {
+            std::lock_guard lock(m_lock);
+            done = std::move(m_flights.front());
+            m_flights.pop_front();
+            if (!m_flights.empty())
+                next = m_flights.front().get();
+        }
+        if (done->File != 0)
+            m_ring->RemoveFile(done->File);
+        if (skipped) {
+            m_cancelled = done->Queued;
+            // With the next file taken up already, the worker has moved on.
+            if (next)
+                TellCancelledLocked();
+        } else {
+            std::lock_guard lock(m_sinkLock);
+            if (m_sink)
+                m_sink->FileEnded(done->Queued.Owner, false);
+        }
+        if (next) {
+            // The next file's notices held so far go out, and from now on at once.
+            std::lock_guard lock(m_sinkLock);
+            next->First = true;
+            if (m_sink)
+                for (THashingNotice& notice : next->Held)
+                    m_sink->Post(std::move(notice));
+            next->Held.clear();
+        }
+        done.reset();
+        m_passChanged.notify_all();
     }
 }
 
-std::string THashingThread::HashFile(THashFile& record, const TQueuedFile& queued, TFileDescriptor input) {
-    const TFileSource source = queued.Source;
-    const std::string path = record.FileName();
-    // What the path leads to was looked up a moment ago for the file information.
-    const TFileInfo info = record.FileInfo();
-    if (info.Attributes & faDirectory)
-        throw EFOpenError("Unable to open file \"" + path + "\": " + std::strerror(EISDIR));
-    // A pipe or a device may never end, and what it gives is not a file's
-    // content: only one the user named is read.
-    if ((info.Attributes & faSystem) && source == TFileSource::Path)
-        throw EFOpenError("Unable to open file \"" + path + "\": Not a regular file");
-    TFileDescriptor file = std::move(input);
-    if (!file.Valid()) {
-        // O_NONBLOCK keeps a pipe put in the file's place since the lookup from
-        // hanging the worker; for a regular file it has no effect. A pipe the
-        // user named waits for its writer, as any reader of it would.
-        const int blocking = source == TFileSource::Path ? O_NONBLOCK : 0;
-        file = OpenLongPath(path, O_RDONLY | O_CLOEXEC | blocking);
-        if (!file.Valid())
-            throw EFOpenError("Unable to open file \"" + path + "\": " + std::strerror(errno));
-        // The lookup above only guides: the name may lead elsewhere by now (a
-        // link to /dev/zero exchanged for the file would be read for ever).
-        // What was opened decides.
-        struct stat opened {};
-        if (::fstat(file.Get(), &opened) != 0)
-            raiseReadError(path, errno);
-        if (S_ISDIR(opened.st_mode))
-            throw EFOpenError("Unable to open file \"" + path + "\": " + std::strerror(EISDIR));
-        if (!S_ISREG(opened.st_mode) && source == TFileSource::Path)
-            throw EFOpenError("Unable to open file \"" + path + "\": Not a regular file");
-    }
-    const int64_t sizeAtStart = info.Size;
-    // Read-ahead only pays for files of more than one piece.
-    if (sizeAtStart > static_cast<int64_t>(BufferSize))
-        ::posix_fadvise(file.Get(), 0, 0, POSIX_FADV_SEQUENTIAL);
+void THashingThread::PassCore() {
+    RunCore(false);
+}
 
-    Notify(heProgress, 0);
-    m_digests.Init(queued.Types ? *queued.Types
-                   : m_typesOf  ? m_typesOf(queued.Owner)
-                                : THashTypes(HashTypes.load()));
-    if (!m_buffer)
-        m_buffer = std::make_unique_for_overwrite<uint8_t[]>(BufferSize);
-    uint8_t* const buffer = m_buffer.get();
-
-    // The file is read to its end, not to the size found at the start: files
-    // under /proc report 0 bytes and have content, and a file may grow or
-    // shrink while it is read. The size only guides the progress.
-    int64_t expected = sizeAtStart;
-    int64_t done = 0;
-    bool ended = false;
-    while (!ended && !Terminated() && !SkipRequested()) {
-        // One byte more than the size still expected, so that a file ending
-        // there shows its end with the same read instead of one more.
-        size_t want = BufferSize;
-        if (done < expected)
-            want = static_cast<size_t>(std::min<int64_t>(BufferSize, expected - done + 1));
-        size_t got = 0;
-        while (got < want) {
-            const ssize_t n = ::read(file.Get(), buffer + got, want - got);
-            if (n > 0) {
-                got += static_cast<size_t>(n);
-                if (got < want && done + static_cast<int64_t>(got) == expected) {
-                    ended = true;
-                    break;
-                }
-            } else if (n == 0) {
-                ended = true;
-                break;
-            } else if (errno != EINTR) {
-                raiseReadError(path, errno);
-            }
+bool THashingThread::TakePass(std::unique_lock<std::mutex>& lock) {
+    for (const std::unique_ptr<TFlight>& owned : m_flights) {
+        TFlight& flight = *owned;
+        if (!flight.InPasses || !flight.Ready || flight.Failed.load() || flight.Stop.load())
+            continue;
+        std::vector<TPassStanding> standing;
+        standing.reserve(flight.Passes.size());
+        const double expected = static_cast<double>(std::max<int64_t>(flight.Expected, 1));
+        for (const TPass& pass : flight.Passes) {
+            const double left = std::max(0.0, 1.0 - static_cast<double>(pass.Offset) / expected);
+            standing.push_back(TPassStanding{pass.Cost * left, pass.Early, !pass.Taken});
         }
-        if (got == 0)
+        const int picked = PickPass(standing, m_cores);
+        if (picked < 0)
+            continue;
+        TPass& pass = flight.Passes[static_cast<size_t>(picked)];
+        pass.Taken = true;
+        ++flight.Running;
+        lock.unlock();
+        std::string failure;
+        try {
+            RunPass(flight, pass);
+        } catch (const std::exception& e) {
+            failure = std::string("[") + ExceptionClassName(e) + "] " + e.what();
+        }
+        lock.lock();
+        --flight.Running;
+        if (!failure.empty() && !flight.Failed.load()) {
+            flight.Error = failure;
+            flight.Failed.store(true);
+            if (m_ring)
+                m_ring->Wake(); // the other passes stop at once
+        }
+        m_passChanged.notify_all();
+        // Its end may be the file's: told by whichever core ends its last pass.
+        lock.unlock();
+        EndFlights();
+        lock.lock();
+        return true;
+    }
+    return false;
+}
+
+void THashingThread::RunPass(TFlight& flight, TPass& pass) {
+    const auto stop = [&] { return Terminated() || flight.Stop.load() || flight.Failed.load(); };
+    TPieceRing::TPiece piece;
+    int64_t offset = 0;
+    for (;;) {
+        const TPieceRing::TResult result = m_ring->Acquire(flight.File, offset, stop, piece);
+        if (result == TPieceRing::TResult::Stopped)
+            return;
+        if (result == TPieceRing::TResult::End)
             break;
-        m_digests.Update(buffer, got);
-        done += static_cast<int64_t>(got);
-        m_totalBytes.fetch_add(static_cast<int64_t>(got));
-        if (done >= expected && !ended) {
-            // At or past the size known and not at the end: measure against
-            // the size the file has now.
-            struct stat now {};
-            if (::fstat(file.Get(), &now) == 0 && now.st_size > expected)
-                expected = now.st_size;
+        try {
+            for (const std::unique_ptr<TDigestAlgorithm>& algorithm : pass.Algorithms)
+                algorithm->Update(piece.Data, piece.Size);
+        } catch (...) {
+            m_ring->Release(piece);
+            throw;
         }
-        // Still past it (a file of no reported size, or one being appended to):
-        // the end is near but not known.
-        const int percent =
-            done <= expected
-                ? static_cast<int>(static_cast<double>(done) / static_cast<double>(expected) * 100.0)
-                : 99;
-        Notify(heProgress, percent);
+        offset += static_cast<int64_t>(piece.Size);
+        m_ring->Release(piece);
+        PassMoved(flight, pass, offset);
     }
-    if (Terminated() || SkipRequested())
-        return {};
-    m_digests.Final();
-    Notify(heProgress, 100);
-
-    // A size that differs at the end from the one at the start: the file was
-    // written to while it was read. (Files under /proc and /sys report a fixed
-    // size whatever they give, so a size that stayed is no change.) A file
-    // that ended at the size it had at the start has not changed.
-    if (done == sizeAtStart)
-        return {};
-    struct stat atEnd {};
-    if (::fstat(file.Get(), &atEnd) != 0 || atEnd.st_size == sizeAtStart)
-        return {};
-    return FormatMessage(sFileSizeChanged.text(), {path, InsertThousandSeparators(',', sizeAtStart),
-                                                   InsertThousandSeparators(',', done)});
+    for (const std::unique_ptr<TDigestAlgorithm>& algorithm : pass.Algorithms)
+        algorithm->Final();
+    {
+        std::lock_guard lock(m_lock);
+        pass.Over = true;
+    }
+    // A file being stopped tells no more of its digests.
+    if (stop())
+        return;
+    for (const std::unique_ptr<TDigestAlgorithm>& algorithm : pass.Algorithms) {
+        THashingNotice notice;
+        notice.Kind = heDigestReady;
+        notice.Type = algorithm->HashType;
+        notice.Text = algorithm->DigestHex();
+        notice.File = flight.Record;
+        PostFile(flight, std::move(notice));
+    }
 }
 
-void THashingThread::Notify(THashingEvent kind, int number) {
+void THashingThread::PassMoved(TFlight& flight, TPass& pass, int64_t offset) {
+    // One pass's notices at a time, so that the percents told only grow.
+    std::lock_guard told(m_progressLock);
+    int64_t slowest = offset;
+    {
+        std::lock_guard lock(m_lock);
+        pass.Offset = offset;
+        for (const TPass& other : flight.Passes)
+            slowest = std::min(slowest, other.Offset);
+    }
+    const int percent = flight.Reader->Percent(offset);
+    if (percent != pass.Percent) {
+        pass.Percent = percent;
+        for (const std::unique_ptr<TDigestAlgorithm>& algorithm : pass.Algorithms) {
+            THashingNotice notice;
+            notice.Kind = heDigestProgress;
+            notice.Type = algorithm->HashType;
+            notice.Number = percent;
+            PostFile(flight, std::move(notice));
+        }
+    }
+    if (slowest > flight.Slowest) {
+        m_totalBytes.fetch_add(slowest - flight.Slowest);
+        flight.Slowest = slowest;
+        PostFile(flight, heProgress, flight.Reader->Percent(slowest));
+    }
+}
+
+void THashingThread::PostFile(TFlight& flight, THashingEvent kind, int number, std::string text) {
     THashingNotice notice;
     notice.Kind = kind;
     notice.Number = number;
-    Post(std::move(notice));
-}
-
-void THashingThread::NotifyText(THashingEvent kind, std::string text) {
-    THashingNotice notice;
-    notice.Kind = kind;
     notice.Text = std::move(text);
-    Post(std::move(notice));
+    if (kind == heFileStarted || kind == heFileInfo || kind == heFileFinished)
+        notice.File = flight.Record;
+    PostFile(flight, std::move(notice));
 }
 
-void THashingThread::NotifyFile(THashingEvent kind, const THashFilePtr& file) {
-    THashingNotice notice;
-    notice.Kind = kind;
-    notice.File = file;
-    Post(std::move(notice));
+void THashingThread::PostFile(TFlight& flight, THashingNotice notice) {
+    notice.Owner = flight.Queued.Owner;
+    std::lock_guard lock(m_sinkLock);
+    if (!flight.First) {
+        flight.Held.push_back(std::move(notice));
+        return;
+    }
+    if (m_sink)
+        m_sink->Post(std::move(notice));
 }
 
 void THashingThread::Post(THashingNotice notice) {
-    // Every notice but these is about the name being read; a cancelled file
-    // comes with its owner, as it is told when the next name is taken.
-    if (notice.Kind != heBusy && notice.Kind != heIdle && notice.Kind != heThreadStarted &&
-        notice.Kind != heFileCancelled)
-        notice.Owner = m_fileOwner.load();
     std::lock_guard lock(m_sinkLock);
     if (m_sink)
         m_sink->Post(std::move(notice));

@@ -1,5 +1,5 @@
 #pragma once
-// The file queue and the background worker that hashes queued files.
+// The background worker that hashes queued files, and its notices.
 
 #include <atomic>
 #include <condition_variable>
@@ -16,82 +16,13 @@
 #include "core/base/filedescriptor.h"
 #include "core/base/functions.h"
 #include "core/engine/digests.h"
+#include "core/engine/filequeue.h"
+#include "core/engine/filereader.h"
 #include "core/engine/hashrecords.h"
 
 namespace dorvane {
 
 extern const TMessageText sThreadQueuesNotAssigned; // "Thread queues are not assigned"
-// "File "%s" changed size while it was read: %s bytes at the start, %s bytes read"
-extern const TMessageText sFileSizeChanged;
-
-/// What a queued name stands for, and so what the worker may read under it.
-enum class TFileSource : uint8_t {
-    Path,          ///< a file; a pipe, socket or device is refused: what it gives is no file's content
-    NamedPath,     ///< a path the user named on its own: a pipe or a device is read as well, to its end
-    StandardInput, ///< the process's standard input, queued under the name "-"
-};
-
-/// Who queued a name: 0 for the window or the command line, else a number
-/// that a check run takes for itself (NewQueueOwner), never used twice.
-using TQueueOwner = uint64_t;
-TQueueOwner NewQueueOwner();
-
-/// One queued name and how to hash it.
-struct TQueuedFile {
-    std::string Name;
-    std::optional<THashTypes> Types; ///< computed for this file alone; none: the worker's HashTypes
-    TFileSource Source = TFileSource::Path;
-    /// Who queued it, so that it can take back what the worker has not come to (RemoveOwnedBy)
-    /// and tell the worker's notices about it from those about other files.
-    TQueueOwner Owner = 0;
-};
-
-/// Where queued names go: the file queue itself, or whoever counts them on their way to it.
-class IFileTarget {
-public:
-    virtual ~IFileTarget() = default;
-    virtual void Push(TQueuedFile file) = 0;
-};
-
-/// Locked list of file names, first in first out for each owner. A name may carry the hash
-/// types to compute for that file alone (a check reads each file for the algorithms its lines
-/// name); a name without them is hashed for the worker's types. Owners take turns: Pop takes
-/// the oldest name of the owner after the one it took from last, so that a check of a few files
-/// goes on while a folder of thousands is hashed for another owner, and neither waits for the
-/// other to end.
-class TFileQueue : public IFileTarget {
-public:
-    void Clear();
-    /// Removes the waiting names queued with this owner; returns how many.
-    size_t RemoveOwnedBy(TQueueOwner owner);
-    int Count() const;
-    /// The waiting names of one owner.
-    int CountOwnedBy(TQueueOwner owner) const;
-    void Push(const std::string& name);
-    void Push(const std::string& name, THashTypes types);
-    void Push(TQueuedFile file) override;
-    bool Pop(std::string& name);
-    /// Takes the next name and the types pushed with it (none: the worker's types).
-    bool Pop(std::string& name, std::optional<THashTypes>& types);
-    bool Pop(TQueuedFile& file);
-    /// Waits up to timeout for a name to be pushed (or Wake); returns at once when one is waiting.
-    void WaitForWork(std::chrono::milliseconds timeout);
-    /// Ends a WaitForWork early.
-    void Wake();
-
-private:
-    struct TOwnerNames {
-        TQueueOwner Owner = 0;
-        std::deque<TQueuedFile> Names;
-    };
-
-    mutable std::mutex m_lock;
-    std::condition_variable m_pushed;
-    std::vector<TOwnerNames> m_owners; // owners with names waiting, in the order they came
-    size_t m_turn = 0;                 // the owner whose turn is next
-    size_t m_count = 0;
-    bool m_woken = false;
-};
 
 /// Notice codes of the worker.
 enum THashingEvent : int {
@@ -111,18 +42,28 @@ enum THashingEvent : int {
     /// From a hash job: a path its intake could not take (Report says which and why), told once
     /// the worker is through with the files queued before it.
     hePathNotTaken = 10,
+    /// One digest of a file hashed in passes is ready, before the file's others may be: Type says
+    /// which, Text holds it as its algorithm writes it, File is the record (whose digests are
+    /// stored all together at heFileFinished, once the last is ready). A file read in one pass
+    /// has none: its digests are ready together, with heFileFinished.
+    heDigestReady = 11,
+    /// How far the algorithm Type of a file hashed in passes has come: Number is the whole
+    /// percent, sent as it changes; heProgress is then the slowest algorithm's.
+    heDigestProgress = 12,
 };
 
 struct TIntakeReport;
 
-/// One notice. Number carries heProgress's percent; Text the error text
-/// (heError) or the cancelled file's name (heFileCancelled); File the record
-/// of heFileStarted, heFileInfo and heFileFinished; Owner the owner of the
-/// queued name the notice is about (0 for the worker's heBusy, heIdle and
-/// heThreadStarted); Report the path of hePathNotTaken.
+/// One notice. Number carries heProgress's and heDigestProgress's percent; Type the hash type
+/// of heDigestReady and heDigestProgress; Text the error text (heError), the cancelled file's
+/// name (heFileCancelled) or the digest (heDigestReady); File the record of heFileStarted,
+/// heFileInfo, heDigestReady and heFileFinished; Owner the owner of the queued name the notice
+/// is about (0 for the worker's heBusy, heIdle and heThreadStarted); Report the path of
+/// hePathNotTaken.
 struct THashingNotice {
     THashingEvent Kind = heThreadStarted;
     int Number = 0;
+    THashType Type = htNone;
     std::string Text;
     THashFilePtr File;
     TQueueOwner Owner = 0;
@@ -143,22 +84,57 @@ public:
     }
 };
 
-/// The background worker: drains the queue, hashes each file once, reports by notices.
+class TPieceRing;
+
+/// The background worker: drains the queue, reads each file, reports by notices.
+///
+/// A file whose digests take a moment (PassesFrom) and that can be read again at an offset is
+/// hashed in passes (PlanPasses) on two cores where there are two: each pass feeds some of the
+/// file's algorithms, piece by piece, at its own pace, so that the quick ones are not held up by
+/// the slow one. The passes share a bounded ring of pieces (TPieceRing): the file's front is read
+/// once, a pass close behind finds its bytes in the ring, and a pass that fell further behind than
+/// the ring holds reads its part again at its offset. Any other file is read in one pass, every
+/// algorithm fed each piece in turn (the digest list may lend a share to a second core).
+///
+/// While the slow passes of a file finish on one core, the other core takes up the next file (two
+/// files in flight at most), and a slow algorithm may so run for two files at once. The notices
+/// of each file still come as one block, in the order the files were taken: the second file's
+/// wait until the first has ended.
+///
+/// The notices of a file keep their order either way: heFileStarted, heFileInfo, heProgress 0,
+/// then heProgress as the file is read (in passes: as the slowest pass moves on), heProgress 100
+/// and heFileFinished once every digest is there (a size-change warning after it), or heError,
+/// or for a skipped file heFileCancelled once the worker moves on. In passes, heDigestProgress
+/// and heDigestReady come between heProgress 0 and heFileFinished as each pass goes.
 class THashingThread {
 public:
     THashingThread();
-    /// Requests termination and waits for the thread to end (at most one piece read).
+    /// Requests termination and waits for the thread to end (at most one piece read per core).
     ~THashingThread();
     THashingThread(const THashingThread&) = delete;
     THashingThread& operator=(const THashingThread&) = delete;
 
+    /// What the front of a file reads at a time, and the size of each piece of the ring.
     static constexpr uint32_t BufferSize = 262144;
 
     /// Set before Start.
     void SetQueue(TFileQueue* queue) { m_queue = queue; }
     void SetWindow(INoticeSink* sink);
-    /// Whether each piece may be split over two threads (set before Start).
-    void SetDigestThreading(TDigestThreading threading) { m_digests.SetThreading(threading); }
+    /// Serial: every algorithm on the worker's thread, one pass; Parallel: two cores, whatever the
+    /// machine; Automatic: two cores where there are (set before Start).
+    void SetDigestThreading(TDigestThreading threading);
+    /// The pieces the ring holds (set before Start); 0, the default: one per core, the memory one
+    /// pass takes for its reading and the second core's copy.
+    void SetRingPieces(size_t pieces) { m_ringPieces = pieces; }
+    /// The time a file's digests would take on one core (estimated from its size and the types'
+    /// costs) from which it is hashed in passes; 0 for every file of more than one algorithm
+    /// that can be read again (set before Start).
+    void SetPassesFrom(double seconds) { m_passesFrom = seconds; }
+    /// Makes the algorithms instead of TDigestAlgorithm::CreateByType, for each type it gives one
+    /// for (nullptr: the usual one); tests and benchmarks watch, slow or fail the feeding with it.
+    /// Set before Start; called on the worker's thread for each type of each file.
+    using TAlgorithmFactory = std::function<std::unique_ptr<TDigestAlgorithm>(THashType)>;
+    void SetAlgorithmFactory(TAlgorithmFactory factory) { m_factory = std::move(factory); }
     void Start();
 
     // THashTypes mask, read at each file start unless the name carries its own.
@@ -168,12 +144,21 @@ public:
     /// without it, HashTypes.
     void SetTypesOfOwner(std::function<THashTypes(TQueueOwner)> typesOf) { m_typesOf = std::move(typesOf); }
 
-    void Skip() { m_skipRequested.store(true); }
-    /// Skip, when the file being read was queued by owner (never the next one instead).
+    /// Stops the first file in flight (whose notices go out now), at its next piece.
+    void Skip();
+    /// Skip of the first file in flight that owner queued (never another owner's).
     void SkipOwnedBy(TQueueOwner owner);
-    bool SkipRequested() const { return m_skipRequested.load(); }
+    /// Skip of every file in flight that owner queued.
+    void StopOwnedBy(TQueueOwner owner);
+    /// A skip request that has not yet ended its file.
+    bool SkipRequested() const;
     bool Busy() const { return m_busy.load(); }
+    /// Bytes of files through every algorithm of theirs (the slowest pass's), over all files.
     int64_t TotalBytes() const { return m_totalBytes.load(); }
+    /// Bytes read again by passes that fell behind the ring, over all files.
+    int64_t ReReadBytes() const;
+    /// Pieces of the ring allocated so far: its memory is this times BufferSize.
+    size_t RingPiecesAllocated() const;
 
     /// No notice reaches the old sink once this returns.
     void DetachWindow();
@@ -183,33 +168,70 @@ public:
     void WaitFor();
 
 private:
+    struct TPass;
+    struct TFlight;
+    class TReaderSource;
+
     void Execute();
-    void SetBusy(bool busy, const std::string& name, TQueueOwner owner);
-    void ProcessFile(const TQueuedFile& file);
-    /// Reads the file to its end through the digests (through input when open already);
-    /// returns the size-change message, or empty.
-    std::string HashFile(THashFile& record, const TQueuedFile& queued, TFileDescriptor input);
-    void Notify(THashingEvent kind, int number);
-    void NotifyText(THashingEvent kind, std::string text);
-    void NotifyFile(THashingEvent kind, const THashFilePtr& file);
+    /// The loop of each core: ends the files that are over, takes passes, takes up files.
+    void RunCore(bool worker);
+    void SetBusy(bool busy);
+    /// With m_endLock held: a skipped file told, once the worker has moved on from it.
+    void TellCancelledLocked();
+    bool NoFlights() const;
+    /// Takes the next queued file up, if there is one: its record, information and reader;
+    /// hashes it in one pass here (through digests), or sets up its passes.
+    bool AdmitNext(TDigestAlgorithmList& digests, size_t most);
+    /// Fewer than most files in flight.
+    bool HasRoom(size_t most) const;
+    std::unique_ptr<TDigestAlgorithm> CreateAlgorithm(THashType type);
+    /// Every algorithm fed each piece in turn, on this thread (and the digest list's helper).
+    void HashInOnePass(TFlight& flight, THashTypes types, TDigestAlgorithmList& digests);
+    /// The passes of PlanPasses, for the cores to take.
+    void StartPasses(TFlight& flight, THashTypes types);
+    /// With m_lock held: whether the file is through with every pass of its (or its one pass).
+    bool OverLocked(const TFlight& flight) const;
+    /// Tells the end of the files in flight that are over, first to last, and makes the next first.
+    void EndFlights();
+    /// The second core's thread: takes passes of the files in flight.
+    void PassCore();
+    /// With m_lock held by lock: takes a waiting pass (of the first file before the second's)
+    /// and runs it; false when none waits.
+    bool TakePass(std::unique_lock<std::mutex>& lock);
+    void RunPass(TFlight& flight, TPass& pass);
+    /// After a piece of the pass: its offset stored, and the progress notices it changes.
+    void PassMoved(TFlight& flight, TPass& pass, int64_t offset);
+    void WakeWaiters();
+    /// A notice about the file: out at once while it is the first in flight, else held.
+    void PostFile(TFlight& flight, THashingEvent kind, int number = 0, std::string text = {});
+    void PostFile(TFlight& flight, THashingNotice notice);
     void Post(THashingNotice notice);
 
-    TDigestAlgorithmList m_digests;
-    TSharedFolderNames m_names;          // the records' names, each folder's once
-    std::unique_ptr<uint8_t[]> m_buffer; // BufferSize bytes, allocated at the first file
+    TDigestAlgorithmList m_digests;       // the worker's, for files in one pass
+    TDigestAlgorithmList m_secondDigests; // the second core's, alone on its core (serial)
+    TSharedFolderNames m_names;           // the records' names, each folder's once (under m_admitLock)
+    TDigestThreading m_threading = TDigestThreading::Automatic;
+    int m_cores = 1;
+    size_t m_ringPieces = 0;
+    double m_passesFrom = 0.002;
+    TAlgorithmFactory m_factory;
+    std::unique_ptr<TPieceRing> m_ring; // made at Start
     TFileQueue* m_queue = nullptr;
-    std::mutex m_sinkLock;
+    std::mutex m_sinkLock; // the sink, and which file's notices go out (TFlight::First, Held)
     INoticeSink* m_sink = nullptr;
-    std::atomic<bool> m_skipRequested{false};
     std::atomic<bool> m_busy{false};
     std::atomic<int64_t> m_totalBytes{0};
     std::atomic<bool> m_terminated{false};
     std::function<THashTypes(TQueueOwner)> m_typesOf;
-    std::string m_currentFile;
-    bool m_hasCurrent = false;               // a file was taken up and the worker has not moved on
-    bool m_stoppedBySkip = false;            // the current file ended early because of a skip request
-    std::atomic<TQueueOwner> m_fileOwner{0}; // the owner of the name being read
-    std::mutex m_ownerLock;                  // SkipOwnedBy against the change of name
+
+    std::mutex m_admitLock;                         // from the queue to the files in flight
+    std::mutex m_endLock;                           // the end of files told in order; the busy state
+    std::optional<TQueuedFile> m_cancelled;         // a skipped file not yet told (under m_endLock)
+    std::mutex m_progressLock;                      // the progress notices of the passes, in order
+    mutable std::mutex m_lock;                      // the files in flight and their passes
+    std::condition_variable m_passChanged;          // a file or a pass to take, a pass ended, a stop
+    std::deque<std::unique_ptr<TFlight>> m_flights; // in the order they were taken; at most two
+    std::thread m_passCore;                         // the second core's thread, with two cores
     std::thread m_thread;
 };
 

@@ -98,7 +98,7 @@ TJobClient::~TJobClient() {
     if (m_intake)
         m_intake->Stop();
     m_job.m_queue.RemoveOwnedBy(m_owner);
-    m_job.m_worker.SkipOwnedBy(m_owner);
+    m_job.m_worker.StopOwnedBy(m_owner);
     m_job.remove(*this);
 }
 
@@ -210,7 +210,7 @@ size_t TJobClient::Cancel() {
     for (TPendingReport& pending : m_reports)
         pending.QueuedBefore = std::min(pending.QueuedBefore, m_state.Queued);
     releaseReports();
-    m_job.m_worker.SkipOwnedBy(m_owner);
+    m_job.m_worker.StopOwnedBy(m_owner);
     m_job.stateChanged(*this);
     return removed;
 }

@@ -359,8 +359,10 @@ void TResultPanel::ClearResults() {
     for (QLineEdit* edit :
          {ui.EditFileSize, ui.EditAttributes, ui.EditFileTimeCreated, ui.EditFileTimeModified})
         edit->clear();
-    for (int type = htFirst; type <= htLast; ++type)
+    for (int type = htFirst; type <= htLast; ++type) {
         HashRow(type).Edit->clear();
+        HashRow(type).Edit->setPlaceholderText(QString());
+    }
 }
 
 void TResultPanel::ShowPath(const std::string& path) {
@@ -387,10 +389,22 @@ void TResultPanel::ShowFileInfo(const TFileInfo& info) {
 void TResultPanel::ShowHashes(const THashList& hashes) {
     const bool upper = Settings().UpperCaseHash;
     const THashTypes shown = ShownTypes();
-    for (int type = htFirst; type <= htLast; ++type)
+    for (int type = htFirst; type <= htLast; ++type) {
         showText(HashRow(type).Edit, shown.contains(static_cast<THashType>(type))
                                          ? qs(CaseHashText(hashes.GetValue(type), upper))
                                          : QString());
+        HashRow(type).Edit->setPlaceholderText(QString());
+    }
+}
+
+void TResultPanel::ShowHash(THashType type, const std::string& digest) {
+    if (ShownTypes().contains(type))
+        showText(HashRow(type).Edit, qs(CaseHashText(digest, Settings().UpperCaseHash)));
+}
+
+void TResultPanel::ShowHashProgress(THashType type, int percent) {
+    if (ShownTypes().contains(type))
+        HashRow(type).Edit->setPlaceholderText(QString::number(percent) + QLatin1Char('%'));
 }
 
 void TResultPanel::RecaseHashes(bool upper) {

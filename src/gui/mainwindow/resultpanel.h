@@ -95,6 +95,10 @@ public:
     std::string TypedPath() const;
     void ShowFileInfo(const dorvane::TFileInfo& info);
     void ShowHashes(const dorvane::THashList& hashes);
+    /// Fills one row as soon as its digest is ready (a type without a row shows nothing).
+    void ShowHash(dorvane::THashType type, const std::string& digest);
+    /// How far a row still computing has come, shown in its empty box.
+    void ShowHashProgress(dorvane::THashType type, int percent);
     void RecaseHashes(bool upper);
     /// The shown digests of the ticked types.
     void CollectHashes(dorvane::THashList& target) const;

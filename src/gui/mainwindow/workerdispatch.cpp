@@ -181,6 +181,9 @@ void TWorkerDispatch::HandleWorkerEvent(const THashingNotice& notice) {
         d.Path = notice.File->FileName();
         d.HasInfo = false;
         d.Done.reset();
+        d.Ready.clear();
+        d.RowProgress.fill(-1);
+        m_hashing = notice.File;
         m_fileSize = -1;
         SetStatus(qs(sStatusWorking));
         break;
@@ -189,7 +192,23 @@ void TWorkerDispatch::HandleWorkerEvent(const THashingNotice& notice) {
             break;
         d.Counts = true;
         d.Done = notice.File;
+        d.Ready.clear(); // the record holds them all now
+        d.RowProgress.fill(-1);
+        m_hashing.reset();
         emit FileFinished(*notice.File);
+        break;
+    case heDigestReady:
+        // The row fills at once: its copy, compare and select work on it while
+        // the file's slower digests are still computing.
+        if (notice.File && notice.File == m_hashing) {
+            d.Ready.emplace_back(notice.Type, notice.Text);
+            if (IsHashType(notice.Type))
+                d.RowProgress[static_cast<size_t>(notice.Type)] = -1;
+        }
+        break;
+    case heDigestProgress:
+        if (m_hashing && IsHashType(notice.Type))
+            d.RowProgress[static_cast<size_t>(notice.Type)] = notice.Number;
         break;
     case heFileInfo:
         if (!notice.File)
@@ -319,8 +338,23 @@ void TWorkerDispatch::RepaintResults() {
         m_results.ShowPath(d.Path);
     if (d.HasInfo)
         m_results.ShowFileInfo(d.Info);
-    if (d.Done)
-        m_results.ShowHashes(d.Done->Hashes());
+    if (d.Clear)
+        m_rowsReported = {};
+    for (int type = htFirst; type <= htLast; ++type)
+        if (d.RowProgress[static_cast<size_t>(type)] >= 0)
+            m_results.ShowHashProgress(static_cast<THashType>(type),
+                                       d.RowProgress[static_cast<size_t>(type)]);
+    for (const auto& [type, digest] : d.Ready) {
+        m_results.ShowHash(type, digest);
+        ReportDigestReady(type);
+    }
+    if (d.Done) {
+        const THashList hashes = d.Done->Hashes();
+        m_results.ShowHashes(hashes);
+        for (int type = htFirst; type <= htLast; ++type)
+            if (hashes.HasValue(type))
+                ReportDigestReady(static_cast<THashType>(type));
+    }
     if (d.HasProgress) {
         m_status.SetProgress(d.Progress);
         m_percent = d.Progress;
@@ -353,6 +387,15 @@ void TWorkerDispatch::GiveBackFreedMemory() {
         return;
     m_logAtLastGiveBack = m_log.Count();
     malloc_trim(0);
+}
+
+void TWorkerDispatch::ReportDigestReady(THashType type) {
+    static const bool report = qEnvironmentVariableIsSet("DORVANE_REPORT_FINISHED");
+    if (!report || m_rowsReported.contains(type) || !m_results.ShownTypes().contains(type))
+        return;
+    m_rowsReported.include(type);
+    std::printf("digest %s ready\n", HashTypeToName(type).c_str());
+    std::fflush(stdout);
 }
 
 void TWorkerDispatch::ReportFinished() {

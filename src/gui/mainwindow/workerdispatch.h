@@ -7,6 +7,7 @@
 
 #include <QObject>
 #include <QString>
+#include <array>
 #include <atomic>
 #include <memory>
 #include <string>
@@ -88,6 +89,14 @@ private:
         bool HasInfo = false;
         dorvane::TFileInfo Info;
         dorvane::THashFilePtr Done; // the file whose digests to show
+        /// Digests of the file being hashed that are ready before its others, in the order told.
+        std::vector<std::pair<dorvane::THashType, std::string>> Ready;
+        /// How far each row still computing has come; -1: nothing new.
+        std::array<int, dorvane::htLast + 1> RowProgress = [] {
+            std::array<int, dorvane::htLast + 1> none;
+            none.fill(-1);
+            return none;
+        }();
         bool HasProgress = false;
         int Progress = -1;
         bool HasStatus = false;
@@ -109,6 +118,8 @@ private:
     void ReportFinished();
     /// After a large batch, the heap's free memory goes back to the system.
     void GiveBackFreedMemory();
+    /// With DORVANE_REPORT_FINISHED, "digest NAME ready" for a row of the shown file as it fills.
+    void ReportDigestReady(dorvane::THashType type);
     void TimerSpeedTimer();
     /// The file's line (bytes done, time left) and the queue's bar and line.
     void UpdateProgressLines();
@@ -136,6 +147,8 @@ private:
     int64_t m_speed = 0;                           // bytes per second of the last second, 0 when none
     int64_t m_fileSize = -1;                       // of the file being read, -1 before its information came
     int m_percent = -1;                            // of the file being read, -1 when none
+    dorvane::THashFilePtr m_hashing;               // the file whose rows fill as its digests are ready
+    dorvane::THashTypes m_rowsReported;            // its rows told filled (DORVANE_REPORT_FINISHED)
     int64_t m_batchEnded = 0;                      // files of the client ended before the current work began
     std::unique_ptr<dorvane::TJobClient> m_client; // last: it goes first, and nothing is posted here after
 };

@@ -2,11 +2,15 @@
 
 #include <gtest/gtest.h>
 
+#include <map>
 #include <random>
 #include <string>
 #include <vector>
 
+#include "core/engine/hashingthread.h"
 #include "core/engine/hashrecords.h"
+#include "support/fakesink.h"
+#include "support/tempdir.h"
 
 using namespace dorvane;
 
@@ -265,6 +269,59 @@ TEST(Digests, KnownAnswersInProducedCase) {
     }
     for (int outside : {0, 27, -1})
         EXPECT_EQ(HashTypeHexDigits(outside), 0) << outside;
+}
+
+// The known answers once more, each input as a file hashed for every type in passes over the
+// piece ring: a ring of one piece, where every pass but the one at the front reads its part
+// again, and a ring that holds the whole file, where nothing is read twice. Each digest equals
+// the known answer and the one the lockstep list gives.
+TEST(Digests, KnownAnswersThroughPassesOverTinyAndHugeRings) {
+    std::map<std::string, std::vector<const KnownAnswer*>> byInput;
+    for (const KnownAnswer& c : kKnownAnswers)
+        byInput[c.input].push_back(&c);
+    const test::TempDir dir;
+    int n = 0;
+    for (const auto& [input, answers] : byInput) {
+        const std::string path = dir.write("input" + std::to_string(n++), input);
+        TDigestAlgorithmList lockstep;
+        lockstep.Init(AllHashTypes());
+        lockstep.UpdateString(input);
+        lockstep.Final();
+        THashList expected;
+        lockstep.GetResults(expected);
+        for (const size_t ring : {size_t{1}, size_t{64}}) {
+            SCOPED_TRACE(std::to_string(input.size()) + " bytes, a ring of " + std::to_string(ring));
+            test::FakeSink sink;
+            TFileQueue queue;
+            queue.Push(path);
+            auto worker = std::make_unique<THashingThread>();
+            worker->SetQueue(&queue);
+            worker->SetWindow(&sink);
+            worker->SetHashTypes(AllHashTypes());
+            worker->SetDigestThreading(TDigestThreading::Parallel);
+            worker->SetPassesFrom(0);
+            worker->SetRingPieces(ring);
+            worker->Start();
+            ASSERT_TRUE(sink.WaitFor(heIdle));
+            THashFilePtr record;
+            for (const THashingNotice& notice : sink.Notices())
+                if (notice.Kind == heFileFinished)
+                    record = notice.File;
+            ASSERT_TRUE(record);
+            const THashList hashes = record->Hashes();
+            EXPECT_EQ(hashes.Types(), AllHashTypes());
+            for (int t = htFirst; t <= htLast; ++t)
+                EXPECT_EQ(hashes.GetValue(t), expected.GetValue(t)) << HashTypeToName(t);
+            for (const KnownAnswer* c : answers)
+                EXPECT_TRUE(SameHashText(hashes.GetValue(c->type), c->expected)) << HashTypeToName(c->type);
+            // More passes than cores: with one piece, those taken later read the file again.
+            if (input.size() > THashingThread::BufferSize) {
+                EXPECT_EQ(worker->ReReadBytes() > 0, ring == 1);
+            }
+            EXPECT_LE(worker->RingPiecesAllocated(), ring);
+            worker.reset();
+        }
+    }
 }
 
 TEST(Digests, CreateByTypeMakesTheClassOfEachOrdinal) {

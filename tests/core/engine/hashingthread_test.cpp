@@ -7,11 +7,13 @@
 #include <algorithm>
 #include <atomic>
 #include <climits>
+#include <condition_variable>
 #include <csignal>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <mutex>
 #include <optional>
 #include <thread>
 
@@ -70,6 +72,16 @@ Trace FinishedFile(const std::string& path, const std::vector<int>& pieces) {
     t.push_back("Progress 100");
     t.push_back("FileFinished " + path);
     return t;
+}
+
+// The trace without the progress of the reading and of each digest, whose steps depend on how the
+// passes of a file meet.
+Trace WithoutProgress(const Trace& trace) {
+    Trace kept;
+    for (const std::string& line : trace)
+        if (line.rfind("Progress ", 0) != 0 && line.rfind("DigestProgress ", 0) != 0)
+            kept.push_back(line);
+    return kept;
 }
 
 Trace Join(std::initializer_list<Trace> parts) {
@@ -141,6 +153,7 @@ TEST_F(HashingThreadTest, NoticeOrderAndDigestsBySize) {
         EXPECT_TRUE(record->FileInfo().Valid);
         EXPECT_EQ(record->FileInfo().Size, static_cast<int64_t>(c.size));
         ExpectSameHashes(record->Hashes(), OnePass(c.types, data));
+        EXPECT_LE(worker->RingPiecesAllocated(), 1u); // one pass reads into one piece, as before the ring
         worker.reset();
     }
 }
@@ -506,6 +519,232 @@ TEST_F(HashingThreadTest, ClearingTheLogWhileTheRecordIsFilledIsSafe) {
 
     EXPECT_EQ(sink.Count(heFileFinished), 1);
     EXPECT_EQ(watched.use_count(), 1u); // neither the worker nor the log holds it any more
+}
+
+// An algorithm that lags: before each piece it is fed, it waits until the gate is open (or, with a
+// delay, sleeps that long), then computes as the real one of its type.
+class LaggingAlgorithm : public TDigestAlgorithm {
+public:
+    struct Gate {
+        std::mutex Lock;
+        std::condition_variable Opened;
+        bool Open = false;
+        std::chrono::milliseconds Delay{0};
+        std::atomic<int> Pieces{0};
+        void Release() {
+            {
+                std::lock_guard lock(Lock);
+                Open = true;
+            }
+            Opened.notify_all();
+        }
+    };
+    LaggingAlgorithm(THashType type, Gate& gate) : m_real(CreateByType(type)), m_gate(gate) {}
+    std::string DigestHex() const override { return m_real->DigestHex(); }
+    void Init() override { m_real->Init(); }
+    void Update(const uint8_t* buffer, size_t count) override {
+        if (m_gate.Delay.count() > 0) {
+            std::this_thread::sleep_for(m_gate.Delay);
+        } else {
+            std::unique_lock lock(m_gate.Lock);
+            m_gate.Opened.wait(lock, [&] { return m_gate.Open; });
+        }
+        ++m_gate.Pieces;
+        m_real->Update(buffer, count);
+    }
+    void Final() override { m_real->Final(); }
+    const char* ClassName() const override { return m_real->ClassName(); }
+
+private:
+    std::unique_ptr<TDigestAlgorithm> m_real;
+    Gate& m_gate;
+};
+
+// A worker hashing CRC32 and MD5 in two passes on two cores, MD5 lagging behind its gate.
+std::unique_ptr<THashingThread> LaggingWorker(FakeSink& sink, TFileQueue& queue, LaggingAlgorithm::Gate& gate,
+                                              size_t ringPieces) {
+    auto worker = std::make_unique<THashingThread>();
+    worker->SetQueue(&queue);
+    worker->SetWindow(&sink);
+    worker->SetHashTypes({htCRC32, htMD5});
+    worker->SetDigestThreading(TDigestThreading::Parallel);
+    worker->SetPassesFrom(0);
+    worker->SetRingPieces(ringPieces);
+    worker->SetAlgorithmFactory([&gate](THashType type) -> std::unique_ptr<TDigestAlgorithm> {
+        if (type == htMD5)
+            return std::make_unique<LaggingAlgorithm>(type, gate);
+        return nullptr;
+    });
+    worker->Start();
+    return worker;
+}
+
+// The quick pass reads the whole file while MD5 waits on its first piece; the file then changes
+// and MD5 reads its part again at its offset. Cut: MD5 sees the shorter file and the change is
+// reported as for a file cut while it is read. Grown: the front had found the end already, so
+// every digest covers the bytes the file had and nothing changed for them.
+TEST_F(HashingThreadTest, AFileCutOrGrownWhileALaggingPassReadsItAgain) {
+    const std::string original = Pattern(kBuf * 4);
+    struct Case {
+        std::string name;
+        size_t sizeAfter;
+        std::string md5Of;   // the bytes MD5 covers
+        std::string warning; // after heFileFinished
+    } cases[] = {
+        {"cut", kBuf + kBuf / 2, original.substr(0, kBuf + kBuf / 2),
+         "changed size while it was read: 1,048,576 bytes at the start, 393,216 bytes read"},
+        {"grown", kBuf * 5, original, ""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::string path = dir.write(c.name, original);
+        FakeSink caseSink;
+        TFileQueue caseQueue;
+        LaggingAlgorithm::Gate gate;
+        caseQueue.Push(path);
+        auto worker = LaggingWorker(caseSink, caseQueue, gate, 2);
+        // CRC32 has read to the end the front found, and told its digest.
+        ASSERT_TRUE(caseSink.WaitFor(heDigestReady));
+        EXPECT_EQ(gate.Pieces, 0);
+        std::filesystem::resize_file(path, c.sizeAfter);
+        gate.Release();
+        ASSERT_TRUE(caseSink.WaitFor(heIdle));
+
+        const THashFilePtr record = RecordOf(caseSink, heFileFinished, path);
+        ASSERT_TRUE(record);
+        EXPECT_EQ(record->Hashes().GetValue(htCRC32), OnePass({htCRC32}, original).GetValue(htCRC32));
+        EXPECT_EQ(record->Hashes().GetValue(htMD5), OnePass({htMD5}, c.md5Of).GetValue(htMD5));
+        EXPECT_GT(worker->ReReadBytes(), 0);
+        // Each digest is told as its pass ends: CRC32 long before MD5.
+        Trace expected{"ThreadStarted",
+                       "Busy",
+                       "FileStarted " + path,
+                       "FileInfo " + path,
+                       "DigestReady CRC32 " + record->Hashes().GetValue(htCRC32),
+                       "DigestReady MD5 " + record->Hashes().GetValue(htMD5),
+                       "FileFinished " + path};
+        if (!c.warning.empty())
+            expected.push_back("Error [EFileChanged] File \"" + path + "\" " + c.warning);
+        expected.push_back("Idle");
+        EXPECT_EQ(WithoutProgress(caseSink.Trace()), expected);
+        // The file's progress is the slowest digest's: it ends where MD5 ended.
+        const std::vector<THashingNotice> notices = caseSink.Notices();
+        int lastProgress = -1, lastMd5 = -1;
+        for (const THashingNotice& n : notices) {
+            if (n.Kind == heProgress && n.Number != 100)
+                lastProgress = n.Number;
+            if (n.Kind == heDigestProgress && n.Type == htMD5) {
+                EXPECT_GT(n.Number, lastMd5); // each type's percent only grows
+                lastMd5 = n.Number;
+            }
+        }
+        EXPECT_EQ(lastProgress, c.sizeAfter < original.size() ? 37 : 75);
+        worker.reset();
+    }
+}
+
+// Skip and Cancel while MD5 lags far behind the front: the file ends at MD5's next piece without
+// digests, and the waiting files go on (Skip) or are dropped (Cancel), as with one pass.
+TEST_F(HashingThreadTest, SkipAndCancelWhileOneAlgorithmLags) {
+    const std::string a = dir.write("a", Pattern(kBuf * 8));
+    const std::string b = dir.write("b", Pattern(10));
+    for (const bool cancel : {false, true}) {
+        SCOPED_TRACE(cancel ? "Cancel" : "Skip");
+        FakeSink caseSink;
+        TFileQueue caseQueue;
+        LaggingAlgorithm::Gate gate;
+        gate.Delay = std::chrono::milliseconds(50);
+        std::atomic<THashingThread*> raw{nullptr};
+        caseSink.SetHook([&](const THashingNotice& n) {
+            // CRC32 is through the file; MD5 is a piece or two in.
+            if (n.Kind == heDigestReady && n.Type == htCRC32 && caseSink.Count(heFileStarted) == 1) {
+                if (cancel)
+                    caseQueue.Clear();
+                while (!raw.load())
+                    std::this_thread::yield();
+                raw.load()->Skip();
+            }
+        });
+        caseQueue.Push(a);
+        caseQueue.Push(b, THashTypes{htCRC32}); // one algorithm: read in one pass, no early digest
+        auto worker = LaggingWorker(caseSink, caseQueue, gate, 2);
+        raw = worker.get();
+        ASSERT_TRUE(caseSink.WaitFor(cancel ? heFileCancelled : heIdle));
+        // All eight pieces of MD5 take 400 ms: the skip did not wait for them.
+        EXPECT_LT(gate.Pieces.load(), 8);
+
+        const std::string crc = OnePass({htCRC32}, Pattern(kBuf * 8)).GetValue(htCRC32);
+        Trace expected{"ThreadStarted", "Busy", "FileStarted " + a, "FileInfo " + a,
+                       "DigestReady CRC32 " + crc};
+        if (cancel)
+            expected.insert(expected.end(), {"Idle", "Cancelled " + a});
+        else
+            expected = Join({expected, {"Cancelled " + a}, WithoutProgress(FinishedFile(b, {})), {"Idle"}});
+        EXPECT_EQ(WithoutProgress(caseSink.Trace()), expected);
+        EXPECT_TRUE(RecordOf(caseSink, heFileStarted, a)->Hashes().Types().empty());
+        worker.reset();
+    }
+}
+
+// While MD5 lags on a large file, the next files are taken up and hashed beside it; their notices
+// wait, so each file's notices still come as one block in the order the files were queued.
+TEST_F(HashingThreadTest, TheNextFileIsHashedBesideALaggingOneAndToldAfterIt) {
+    const std::string a = dir.write("a", Pattern(kBuf * 8));
+    const std::string b = dir.write("b", Pattern(10));
+    const std::string c = dir.write("c", Pattern(20));
+    FakeSink caseSink;
+    TFileQueue caseQueue;
+    LaggingAlgorithm::Gate gate;
+    gate.Delay = std::chrono::milliseconds(30);
+    std::atomic<int> made{0}; // algorithms asked for: a's two, then one per file taken up
+    int madeWhenAFinished = 0;
+    caseSink.SetHook([&](const THashingNotice& n) {
+        if (n.Kind == heFileFinished && n.File->FileName() == a)
+            madeWhenAFinished = made;
+    });
+    caseQueue.Push(a);
+    caseQueue.Push(b, THashTypes{htCRC32});
+    caseQueue.Push(c, THashTypes{htCRC32});
+    auto worker = std::make_unique<THashingThread>();
+    worker->SetQueue(&caseQueue);
+    worker->SetWindow(&caseSink);
+    worker->SetHashTypes({htCRC32, htMD5});
+    worker->SetDigestThreading(TDigestThreading::Parallel);
+    worker->SetPassesFrom(0);
+    worker->SetAlgorithmFactory([&](THashType type) -> std::unique_ptr<TDigestAlgorithm> {
+        ++made;
+        if (type == htMD5)
+            return std::make_unique<LaggingAlgorithm>(type, gate);
+        return nullptr;
+    });
+    worker->Start();
+    ASSERT_TRUE(caseSink.WaitFor(heIdle));
+
+    EXPECT_EQ(madeWhenAFinished, 3); // b was taken up while a's MD5 went on; c waited for a's end
+    const THashList aHashes = OnePass({htCRC32, htMD5}, Pattern(kBuf * 8));
+    EXPECT_EQ(WithoutProgress(caseSink.Trace()),
+              Join({{"ThreadStarted", "Busy", "FileStarted " + a, "FileInfo " + a,
+                     "DigestReady CRC32 " + aHashes.GetValue(htCRC32),
+                     "DigestReady MD5 " + aHashes.GetValue(htMD5), "FileFinished " + a},
+                    WithoutProgress(FinishedFile(b, {})),
+                    WithoutProgress(FinishedFile(c, {})),
+                    {"Idle"}}));
+    for (const std::string& path : {b, c})
+        ExpectSameHashes(RecordOf(caseSink, heFileFinished, path)->Hashes(),
+                         OnePass({htCRC32}, Pattern(path == b ? 10 : 20)));
+    // Each file's progress notices lie within its own block.
+    std::string current;
+    for (const THashingNotice& n : caseSink.Notices()) {
+        if (n.Kind == heFileStarted)
+            current = n.File->FileName();
+        if (n.Kind == heProgress || n.Kind == heDigestProgress) {
+            EXPECT_FALSE(current.empty());
+        }
+        if (n.File && n.Kind != heFileStarted) {
+            EXPECT_EQ(n.File->FileName(), current);
+        }
+    }
+    worker.reset();
 }
 
 TEST(FileQueueTest, FirstInFirstOut) {

@@ -109,6 +109,7 @@ private slots:
     void typedPathsAsPeoplePasteThem();
     void aFailingPathLeavesNoOtherFilesResults();
     void progressShowsBytesTimeAndTheQueue();
+    void rowsFillAsTheirDigestsAreReady();
     void hintsAreNeverStale();
     void darkPaletteKeepsLinesAndBannersReadable();
     void newerRowsShownByTheSettings();
@@ -1087,6 +1088,63 @@ void TestFormMain::progressShowsBytesTimeAndTheQueue() {
     QTRY_COMPARE(queueLine->text(), QString("file 3 of 3"));
     QCOMPARE(queueBar->value(), queueBar->maximum());
     QCOMPARE(fileLine->text(), QString("1 B of 1 B"));
+}
+
+void TestFormMain::rowsFillAsTheirDigestsAreReady() {
+    // A fake worker's notices of a file hashed in passes: CRC32 is ready while MD5 computes.
+    INoticeSink* sink = m_main->NoticeSink();
+    auto post = [sink](THashingEvent kind, const THashFilePtr& file = nullptr, int number = 0,
+                       THashType type = htNone, std::string text = {}) {
+        THashingNotice notice;
+        notice.Kind = kind;
+        notice.File = file;
+        notice.Number = number;
+        notice.Type = type;
+        notice.Text = std::move(text);
+        sink->Post(std::move(notice));
+    };
+    auto record = THashFile::New("/data/slow.iso");
+    TFileInfo info;
+    info.Size = 100 * 1048576LL;
+    info.Valid = true;
+    record->SetFileInfo(info);
+    post(heBusy);
+    post(heFileStarted, record);
+    post(heFileInfo, record);
+    post(heProgress, nullptr, 0);
+    post(heDigestProgress, nullptr, 100, htCRC32);
+    post(heDigestReady, record, 0, htCRC32, "0A1B2C3D");
+    post(heDigestProgress, nullptr, 40, htMD5);
+    post(heProgress, nullptr, 40); // the slowest digest's
+
+    QTRY_COMPARE(edit("EditCRC32")->text().toUpper(), QString("0A1B2C3D"));
+    QCOMPARE(edit("EditMD5")->text(), QString());
+    QCOMPARE(edit("EditMD5")->placeholderText(), QString("40%"));
+    QCOMPARE(status(4), QString("40%"));
+    // The filled row works at once; the log's record waits for its last digest.
+    QGuiApplication::clipboard()->setText("before");
+    m_main->findChild<QToolButton*>("SB_CopyCRC32")->click();
+    QCOMPARE(QGuiApplication::clipboard()->text().toUpper(), QString("0A1B2C3D"));
+    QVERIFY(m_app->Log().Items(m_app->Log().Count() - 1)->Hashes().Types().empty());
+
+    THashList hashes;
+    hashes.SetValue(htCRC32, "0A1B2C3D");
+    hashes.SetValue(htMD5, "900150983cd24fb0d6963f7d28e17f72");
+    record->SetHashes(hashes);
+    post(heProgress, nullptr, 100);
+    post(heFileFinished, record);
+    QTRY_COMPARE(edit("EditMD5")->text().toLower(), QString("900150983cd24fb0d6963f7d28e17f72"));
+    QCOMPARE(edit("EditMD5")->placeholderText(), QString());
+    QCOMPARE(edit("EditCRC32")->text().toUpper(), QString("0A1B2C3D"));
+
+    // A digest of a file no longer being hashed fills nothing.
+    auto next = THashFile::New("/data/next.iso");
+    post(heFileStarted, next);
+    post(heDigestReady, record, 0, htSHA1, "da39a3ee5e6b4b0d3255bfef95601890afd80709");
+    post(heFileEnded);
+    post(heIdle);
+    QTRY_COMPARE(edit("EditFile")->text(), QString("/data/next.iso"));
+    QCOMPARE(edit("EditSHA1")->text(), QString());
 }
 
 void TestFormMain::hintsAreNeverStale() {
