@@ -527,8 +527,12 @@ void THashingThread::EndFlights() {
                     m_sink->Post(std::move(notice));
             next->Held.clear();
         }
+        // Only a file in passes, or one beside another, has a core waiting on
+        // its end; a small file's end wakes nobody (the worker ends it itself).
+        const bool someoneWaits = done->InPasses || next != nullptr;
         done.reset();
-        m_passChanged.notify_all();
+        if (someoneWaits)
+            m_passChanged.notify_all();
     }
 }
 
