@@ -76,6 +76,28 @@ struct TBox {
     QString Text;
 };
 
+// A notice as the worker would post it.
+void PostNotice(INoticeSink* sink, THashingEvent kind, const THashFilePtr& file, int number,
+                THashType type = htNone, std::string text = {}) {
+    THashingNotice notice;
+    notice.Kind = kind;
+    notice.File = file;
+    notice.Number = number;
+    notice.Type = type;
+    notice.Text = std::move(text);
+    sink->Post(std::move(notice));
+}
+
+// The record of a file of 100 MB that nobody reads: a fake worker's notices tell its progress.
+THashFilePtr HundredMegabyteRecord(const char* path) {
+    THashFilePtr record = THashFile::New(path);
+    TFileInfo info;
+    info.Size = 100 * 1048576LL;
+    info.Valid = true;
+    record->SetFileInfo(info);
+    return record;
+}
+
 } // namespace
 
 class TestFormMain : public QObject {
@@ -1054,17 +1076,9 @@ void TestFormMain::progressShowsBytesTimeAndTheQueue() {
     // A fake worker's notices: three files queued, the second half read.
     INoticeSink* sink = m_main->NoticeSink();
     auto post = [sink](THashingEvent kind, const THashFilePtr& file = nullptr, int number = 0) {
-        THashingNotice notice;
-        notice.Kind = kind;
-        notice.File = file;
-        notice.Number = number;
-        sink->Post(std::move(notice));
+        PostNotice(sink, kind, file, number);
     };
-    auto record = THashFile::New("/data/big.iso");
-    TFileInfo info;
-    info.Size = 100 * 1048576LL;
-    info.Valid = true;
-    record->SetFileInfo(info);
+    const THashFilePtr record = HundredMegabyteRecord("/data/big.iso");
     post(heBusy);
     post(heFileStarted, record);
     post(heFileInfo, record);
@@ -1095,19 +1109,9 @@ void TestFormMain::rowsFillAsTheirDigestsAreReady() {
     INoticeSink* sink = m_main->NoticeSink();
     auto post = [sink](THashingEvent kind, const THashFilePtr& file = nullptr, int number = 0,
                        THashType type = htNone, std::string text = {}) {
-        THashingNotice notice;
-        notice.Kind = kind;
-        notice.File = file;
-        notice.Number = number;
-        notice.Type = type;
-        notice.Text = std::move(text);
-        sink->Post(std::move(notice));
+        PostNotice(sink, kind, file, number, type, std::move(text));
     };
-    auto record = THashFile::New("/data/slow.iso");
-    TFileInfo info;
-    info.Size = 100 * 1048576LL;
-    info.Valid = true;
-    record->SetFileInfo(info);
+    const THashFilePtr record = HundredMegabyteRecord("/data/slow.iso");
     post(heBusy);
     post(heFileStarted, record);
     post(heFileInfo, record);
