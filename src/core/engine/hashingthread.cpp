@@ -361,13 +361,16 @@ bool THashingThread::AdmitNext(TDigestAlgorithmList& digests, size_t most) {
     return true;
 }
 
+std::unique_ptr<TDigestAlgorithm> THashingThread::FactoryAlgorithm(THashType type) {
+    std::unique_ptr<TDigestAlgorithm> made = m_factory ? m_factory(type) : nullptr;
+    if (made)
+        made->HashType = type;
+    return made;
+}
+
 std::unique_ptr<TDigestAlgorithm> THashingThread::CreateAlgorithm(THashType type) {
-    if (m_factory) {
-        if (std::unique_ptr<TDigestAlgorithm> made = m_factory(type)) {
-            made->HashType = type;
-            return made;
-        }
-    }
+    if (std::unique_ptr<TDigestAlgorithm> made = FactoryAlgorithm(type))
+        return made;
     return TDigestAlgorithm::CreateByType(type);
 }
 
@@ -377,12 +380,10 @@ void THashingThread::HashInOnePass(TFlight& flight, THashTypes types, TDigestAlg
         for (int t = htFirst; t <= htLast; ++t) {
             if (!types.contains(static_cast<THashType>(t)))
                 continue;
-            std::unique_ptr<TDigestAlgorithm> made = m_factory(static_cast<THashType>(t));
-            if (!made)
-                continue;
-            made->HashType = static_cast<THashType>(t);
-            made->Init();
-            digests.ReplaceItem(std::move(made));
+            if (std::unique_ptr<TDigestAlgorithm> made = FactoryAlgorithm(static_cast<THashType>(t))) {
+                made->Init();
+                digests.ReplaceItem(std::move(made));
+            }
         }
     }
     const uint64_t file = m_ring->AddFile(*flight.Source);
@@ -475,7 +476,7 @@ void THashingThread::EndFlights() {
             PostFile(flight, heError, 0, flight.Error);
         } else if (!skipped) {
             std::string changed = flight.Changed;
-            THashList hashes = flight.Hashes;
+            THashList hashes = std::move(flight.Hashes); // the flight ends here
             if (flight.InPasses) {
                 // Every pass went to the end of the file as it found it; a pass
                 // that read its part again after the file was cut found its end sooner.

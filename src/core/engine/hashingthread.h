@@ -184,6 +184,8 @@ private:
     bool AdmitNext(TDigestAlgorithmList& digests, size_t most);
     /// Fewer than most files in flight.
     bool HasRoom(size_t most) const;
+    /// The test factory's algorithm for type, or null when there is none or it makes none.
+    std::unique_ptr<TDigestAlgorithm> FactoryAlgorithm(THashType type);
     std::unique_ptr<TDigestAlgorithm> CreateAlgorithm(THashType type);
     /// Every algorithm fed each piece in turn, on this thread (and the digest list's helper).
     void HashInOnePass(TFlight& flight, THashTypes types, TDigestAlgorithmList& digests);
