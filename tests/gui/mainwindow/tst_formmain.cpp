@@ -1208,11 +1208,16 @@ void TestFormMain::darkPaletteKeepsLinesAndBannersReadable() {
     QTRY_COMPARE(messageLines().size(), 5);
     auto* list = m_main->findChild<QListWidget*>("ListBox_Messages");
     list->resize(400, 200);
-    const QImage drawn = list->viewport()->grab().toImage();
-    for (int row : {0, 3}) { // the warning's and the error's time-stamped lines
+    // Drawn as the list stands once its lines are laid out and painted: under load the
+    // window's repaint may come a moment after the lines are there.
+    const auto drawnBackground = [list](int row) {
+        const QImage drawn = list->viewport()->grab().toImage();
         const QRect rect = list->visualItemRect(list->item(row));
-        const QColor background = drawn.pixelColor(rect.right() - 2, rect.center().y());
-        QVERIFY2(background != dark.color(QPalette::Base), "the line keeps a tint of its kind");
+        return drawn.pixelColor(rect.right() - 2, rect.center().y());
+    };
+    for (int row : {0, 3}) { // the warning's and the error's time-stamped lines
+        QTRY_VERIFY2(drawnBackground(row) != dark.color(QPalette::Base), "the line keeps a tint of its kind");
+        const QColor background = drawnBackground(row);
         QVERIFY2(ContrastRatio(background, dark.color(QPalette::WindowText)) >= 4.5,
                  qPrintable(QString("row %1 on %2").arg(row).arg(background.name())));
     }
