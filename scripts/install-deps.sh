@@ -16,15 +16,15 @@ set -euo pipefail
 packages=(
   g++ cmake ninja-build pkg-config
   qt6-base-dev qt6-base-dev-tools qt6-svg-dev libgl-dev
-  zlib1g-dev libssl-dev nettle-dev libcrypto++-dev libgcrypt20-dev
+  zlib1g-dev libssl-dev nettle-dev libtomcrypt-dev libgcrypt20-dev
   # The newer algorithms: xxHash, ISA-L's CRC32C, and BLAKE3's C sources, which the
   # build compiles from where this package puts them.
   libxxhash-dev libisal-dev librust-blake3-dev
   # The check tests have the tools of the newer algorithms check our files.
   b3sum xxhash
   libgtest-dev libbenchmark-dev
-  # The digest benchmark, built by the test command, compares librhash and libsodium.
-  librhash-dev libsodium-dev
+  # The digest benchmark, built by the test command, compares librhash, libsodium and Crypto++.
+  librhash-dev libsodium-dev libcrypto++-dev
   # The install tests: validators of the desktop files, AppStream data and file types,
   # xdg-mime (with mimetype, which reads the file types) for the double-click check,
   # and python3 to read the GNOME Files extension.

@@ -10,7 +10,6 @@
 #include <vector>
 
 #include <blake3.h>
-#include <cryptopp/ripemd.h>
 #include <gcrypt.h>
 #include <isa-l/crc.h>
 #include <nettle/md2.h>
@@ -18,6 +17,8 @@
 #include <openssl/evp.h>
 #include <xxhash.h>
 #include <zlib.h>
+
+#include "core/engine/ripemd128.h"
 #if defined(__x86_64__) || defined(__i386__)
 // The XXH3 functions that pick the widest vector unit of the processor at run
 // time; the plain ones stop at the SSE2 that every x86-64 has.
@@ -216,19 +217,15 @@ class TDigestRIPEMD128 final : public TDigestAlgorithm {
 public:
     void Init() override { Primitive.Restart(); }
     void Update(const uint8_t* buffer, size_t count) override { Primitive.Update(buffer, count); }
-    void Final() override {
-        if (Primitive.DigestSize() != sizeof Digest)
-            raiseIncorrectDigestSize(ClassName());
-        Primitive.Final(Digest);
-    }
+    void Final() override { Primitive.Final(Digest); }
     const char* ClassName() const override { return "TDigestRIPEMD128"; }
 
 protected:
     std::span<const uint8_t> DigestBytes() const override { return Digest; }
 
 private:
-    CryptoPP::RIPEMD128 Primitive;
-    uint8_t Digest[16] = {};
+    TRipemd128 Primitive;
+    uint8_t Digest[TRipemd128::DigestSize] = {};
 };
 
 // RIPEMD-160, SHA-3 and BLAKE2 from libgcrypt, the fastest here for each of
