@@ -181,10 +181,12 @@ int PickPass(std::span<const TPassStanding> passes, int cores) {
         if (costliest < 0 || p.Left > passes[static_cast<size_t>(costliest)].Left)
             costliest = index;
     }
-    if (early >= 0)
-        return early;
+    // The pass that decides when the file is done starts at once, on a core of
+    // its own; the quick digests go first on the others.
     if (costliest >= 0 && passes[static_cast<size_t>(costliest)].Left * std::max(cores, 1) >= left)
         return costliest;
+    if (early >= 0)
+        return early;
     return cheapest;
 }
 

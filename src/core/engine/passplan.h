@@ -32,9 +32,10 @@ struct TPlannedPass {
 ///
 /// With quickFirst, the cheapest algorithms whose costs together come to at most 1% of the
 /// busiest core's time per core (never the costliest algorithm) are the early passes, spread over
-/// the cores: they are taken before anything else of the file, so that the quick digests are
-/// there at once and the slowest one starts at most that much later. A file without types gets
-/// one pass that only reads it.
+/// the cores: they are taken before anything else of the file (but a pass that alone has more
+/// than a core's even share of the work, which starts at once beside them), so that the quick
+/// digests are there at once and the slowest one starts at most that much later. A file without
+/// types gets one pass that only reads it.
 std::vector<TPlannedPass> PlanPasses(THashTypes types, int cores, bool quickFirst);
 
 /// Where a pass of a file stands, as PickPass weighs it.
@@ -44,10 +45,10 @@ struct TPassStanding {
     bool Waiting = false; ///< neither being fed nor over
 };
 
-/// The pass a free core takes next among those of one file: an early one, cheapest first; else
-/// the costliest when it alone has more left than an even share of the file's work over the
-/// cores (it decides when the file is done, so it never waits); else the cheapest, whose digests
-/// then come soonest. -1 when none is waiting.
+/// The pass a free core takes next among those of one file: the costliest when it alone has
+/// more left than an even share of the file's work over the cores (it decides when the file is
+/// done, so it never waits, not even for the quick digests); else an early one, cheapest first;
+/// else the cheapest, whose digests then come soonest. -1 when none is waiting.
 int PickPass(std::span<const TPassStanding> passes, int cores);
 
 /// The subset of items (at most 32) that splits their costs best over two sides: the one that
