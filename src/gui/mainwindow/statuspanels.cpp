@@ -64,6 +64,17 @@ int widthFor(const QLabel* panel, const QString& text) {
     return static_cast<const TStatusPanel*>(panel)->WidthFor(text);
 }
 
+// QProgressBar::setValue paints the bar at once, on its own, whenever its
+// filled length or its text changes; with its updates held off it is only
+// marked, and painted with the rest of the window's next repaint.
+void setBarValue(QProgressBar* bar, int value) {
+    if (bar->value() == value)
+        return;
+    bar->setUpdatesEnabled(false);
+    bar->setValue(value);
+    bar->setUpdatesEnabled(true);
+}
+
 } // namespace
 
 TStatusPanels::TStatusPanels(const TStatusWidgets& widgets) : ui(widgets) {
@@ -128,7 +139,7 @@ void TStatusPanels::setNamedText(QLabel* label, const QString& name, const QStri
 void TStatusPanels::SetQueueProgress(int permille, const QString& text) {
     if (!ui.ProgressBarQueue)
         return;
-    ui.ProgressBarQueue->setValue(text.isEmpty() ? 0 : std::clamp(permille, 0, 1000));
+    setBarValue(ui.ProgressBarQueue, text.isEmpty() ? 0 : std::clamp(permille, 0, 1000));
     setNamedText(ui.LabelQueueProgress, qs(sProgressQueue), text);
 }
 
@@ -151,7 +162,7 @@ void TStatusPanels::SetApplicationHint(const QString& hint) {
 }
 
 void TStatusPanels::SetProgress(int percent) {
-    ui.ProgressBar->setValue(percent < 0 ? 0 : std::min(percent, 100));
+    setBarValue(ui.ProgressBar, percent < 0 ? 0 : std::min(percent, 100));
     setPanelText(4, QString::fromStdString(PercentText(percent)));
 }
 
@@ -164,6 +175,12 @@ void TStatusPanels::SetSpeed(int64_t bytesPerSecond) {
 void TStatusPanels::SetFileCounts(int64_t logCount, int64_t queueCount) {
     QLabel* counts = panel(2);
     setPanelText(2, QString::fromStdString(FileCountsText(logCount, queueCount)));
+    // Measuring shapes the text: only when the text or the font has changed,
+    // not at every repaint while the counts stand still.
+    const QString measured = counts->text() + QChar(0) + counts->font().key();
+    if (measured == m_countsMeasured)
+        return;
+    m_countsMeasured = measured;
     // Large counts widen the panel rather than being cut; it is never narrower than designed.
     const int width = std::max(kPanelWidths[2], widthFor(counts, counts->text()));
     if (width != counts->width())

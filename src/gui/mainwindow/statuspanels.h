@@ -74,4 +74,5 @@ private:
     std::array<QLabel*, PanelCount> m_panels{};
     std::array<QIcon, 5> m_icons; // idle, busy, messages none, warning, error
     QString m_applicationHint;
+    QString m_countsMeasured; // the file counts' text and font the panel's width was last fitted to
 };

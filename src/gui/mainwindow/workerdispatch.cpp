@@ -117,6 +117,9 @@ void TWorkerDispatch::TakeWaitingNotices(double sliceSeconds) {
         if ((++applied & 63) == 0 && steadySeconds() >= deadline)
             break;
     }
+    // Still in the batch: the counts and icons it changed wait for the
+    // repaint like the rest, not one repaint for each wake-up.
+    WorkChanged();
     m_inBatch = false;
     if (m_takenNext == m_taken.size()) {
         m_taken.clear();
@@ -131,7 +134,6 @@ void TWorkerDispatch::TakeWaitingNotices(double sliceSeconds) {
         // The rest in the next round of the event loop, after the input waiting now.
         RequestWake();
     }
-    WorkChanged();
     ScheduleRepaint();
 }
 
