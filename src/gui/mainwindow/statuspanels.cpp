@@ -66,7 +66,8 @@ int widthFor(const QLabel* panel, const QString& text) {
 
 // QProgressBar::setValue paints the bar at once, on its own, whenever its
 // filled length or its text changes; with its updates held off it is only
-// marked, and painted with the rest of the window's next repaint.
+// marked, and painted with the rest of the window's next repaint. An unchanged
+// value is left alone: turning the updates back on marks the bar for painting.
 void setBarValue(QProgressBar* bar, int value) {
     if (bar->value() == value)
         return;
